@@ -1,0 +1,129 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "near_x.h"
+
+#include "angles.h"
+#include "fpmath.h"
+
+using namespace quendar;
+
+namespace {
+
+struct Case {
+    long double x, expected;
+};
+
+TEST(Normalize360, ReducesToOneTurnExactly) {
+    const Case cases[] = {
+        {0, 0},     {360, 0},    {720, 0},   {-360, 0},     {180, 180},       {540, 180},
+        {-180, 180}, {900, 180}, {-540, 180}, {370, 10},    {-10, 350},       {359.9L, 359.9L},
+        {-0.1L, -0.1L + 360},   {-1e-20L, 360},             {1e9L + 0.5L, 1e9L + 0.5L - 2777777 * 360.0L},
+    };
+    for (const Case& c : cases) EXPECT_EQ(normalize_360(c.x), c.expected) << "x = " << c.x;
+}
+
+TEST(Normalize360, ValuesInRangeComeBackBitForBit) {
+    for (long double x : {0.0L, 1e-30L, 0.5L, 179.999L, 180.0L, 359.9L,
+                          std::nextafter(360.0L, 0.0L)})
+        EXPECT_EQ(normalize_360(x), x) << x;
+}
+
+TEST(Normalize360, TinyNegativeRemainders) {
+    // Below half the spacing under 360 the sum rounds up to 360; above it the
+    // result stays just below 360.
+    EXPECT_EQ(normalize_360(-1e-20L), 360);
+    const long double r = normalize_360(-1e-15L);
+    EXPECT_LT(r, 360);
+    EXPECT_GT(r, 359.999L);
+}
+
+TEST(Normalize360, RejectsWhatNoTurnCountCanReduce) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double two63 = 9223372036854775808.0L;
+    for (long double x : {std::numeric_limits<long double>::quiet_NaN(), inf, -inf, 360 * two63,
+                          -360 * two63, 1e30L,
+                          // the quotient fits 64 bits, but the turn count times 360 does not
+                          2 * two63, -2 * two63})
+        EXPECT_THROW(normalize_360(x), EInvalidOp) << x;
+    EXPECT_EQ(normalize_360(two63), 8);
+}
+
+TEST(Conversions, CommonAnglesAreExact) {
+    EXPECT_EQ(degrees_to_radians(180), pi_x);
+    EXPECT_EQ(degrees_to_radians(90), pi_x / 2);
+    EXPECT_EQ(degrees_to_radians(360), 2 * pi_x);
+    EXPECT_EQ(radians_to_degrees(pi_x), 180);
+    EXPECT_EQ(radians_to_degrees(pi_x / 2), 90);
+    EXPECT_EQ(pi_x, 3.1415926535897932385L);
+}
+
+TEST(Trigonometry, DegreeFunctions) {
+    const long double eps = 1e-18L;
+    EXPECT_NEAR_X(sin_deg(-90), -1, eps);  // reduced to 270 first
+    EXPECT_NEAR_X(sin_deg(30), 0.5L, eps);
+    EXPECT_EQ(cos_deg(360), 1);
+    EXPECT_NEAR_X(cos_deg(60), 0.5L, eps);
+    EXPECT_NEAR_X(tan_deg(45), 1, eps);
+    EXPECT_NEAR_X(sin_deg(2778 * 360.0L + 30), 0.5L, 1e-15L);  // many turns away
+    // The extended pi/2 lies just above the true pi/2: tan 90 is large,
+    // finite and negative.
+    const long double t90 = tan_deg(90);
+    EXPECT_TRUE(std::isfinite(t90));
+    EXPECT_LT(t90, -1e19L);
+    EXPECT_GT(t90, -1e20L);
+}
+
+TEST(Trigonometry, InverseFunctions) {
+    EXPECT_EQ(atan2_deg(1, 0), 90);
+    EXPECT_EQ(atan2_deg(0, -1), 180);
+    EXPECT_EQ(atan2_deg(0, 1), 0);
+    EXPECT_EQ(atan2_deg(0, 0), 0);
+    EXPECT_NEAR_X(atan2_deg(-1, -1), -135, 1e-15L);
+    EXPECT_EQ(asin_deg(1), 90);
+    EXPECT_EQ(asin_deg(-1), -90);
+    EXPECT_NEAR_X(asin_deg(0.5L), 30, 1e-15L);
+}
+
+TEST(FloatingPointErrors, InvalidOperationsRaiseAtTheOperation) {
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    EXPECT_THROW(asin_deg(1.0000001L), EInvalidOp);
+    EXPECT_THROW(asin_rad(-1.0000001L), EInvalidOp);
+    EXPECT_THROW(sqrt_x(-1e-30L), EInvalidOp);
+    EXPECT_THROW(sin_x(inf), EInvalidOp);
+    EXPECT_THROW(cos_x(nan), EInvalidOp);
+    EXPECT_THROW(tan_rad(-inf), EInvalidOp);
+    EXPECT_THROW(atan2_rad(nan, 1), EInvalidOp);
+    EXPECT_THROW(round_to_int64(9223372036854775808.0L), EInvalidOp);
+    EXPECT_EQ(round_to_int64(-9223372036854775808.0L), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(round_to_int64(2.5L), 2);  // ties to even
+    EXPECT_EQ(round_to_int64(-3.5L), -4);
+    EXPECT_THROW(divide_x(1, 0), EZeroDivide);
+    EXPECT_THROW(divide_x(0, 0), EInvalidOp);
+    EXPECT_THROW(divide_x(1e4000L, 1e-4000L), EOverflow);
+    EXPECT_EQ(divide_x(1, 4), 0.25L);
+    // One base for all of them, with a message that says what happened.
+    try {
+        asin_deg(2);
+        FAIL();
+    } catch (const EMathError& e) {
+        EXPECT_NE(std::string(e.what()).find("Ungültige Gleitkommaoperation"), std::string::npos);
+    }
+}
+
+TEST(Trigonometry, HardwarePrimitivesAgreeWithTheLibrary) {
+    // FSIN, FCOS and FPTAN below 2^63, the library above.  The x87 unit
+    // reduces by a 66-bit pi, so its absolute error grows with |x|; for the
+    // series arguments (below 1e7 rad) it stays far below a microarcsecond.
+    for (long double x : {0.1L, 1.0L, 3.0L, 6.2L, 1234.5678L, 84334.66158130829L * 7.9L, 1e19L}) {
+        const long double tolerance = 4e-19L * (1 + std::fabs(x));
+        EXPECT_NEAR_X(sin_x(x), std::sin(x), tolerance) << x;
+        EXPECT_NEAR_X(cos_x(x), std::cos(x), tolerance) << x;
+        EXPECT_NEAR_X(tan_x(x), std::tan(x), tolerance * (1 + std::tan(x) * std::tan(x))) << x;
+    }
+}
+
+}  // namespace
