@@ -12,11 +12,11 @@
 //    infinity or an out-of-range value to a 64-bit integer.  Division by zero
 //    and overflow have their own exceptions.  Underflow, denormals and inexact
 //    results pass silently.
-//  * Sine and cosine are our own extended-precision series with an exact
-//    reduction by pi/2 (within 2 units in the last place), and the tangent is
-//    the x87 unit's FPTAN: both several times faster than the library's
-//    software versions, which matters for the 2,425-term VSOP87 sum.  Very
-//    large arguments fall back to the library.
+//  * Sine, cosine and tangent are our own extended-precision series with an
+//    exact reduction by pi/2, within a few units in the last place: several
+//    times faster than the library's software versions and than the x87
+//    unit's microcoded FSIN and FCOS, which matters for the 2,425-term VSOP87
+//    sum.  Very large arguments fall back to the library.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -114,16 +115,29 @@ TEST(FloatingPointErrors, InvalidOperationsRaiseAtTheOperation) {
     }
 }
 
-TEST(Trigonometry, HardwarePrimitivesAgreeWithTheLibrary) {
-    // FSIN, FCOS and FPTAN below 2^63, the library above.  The x87 unit
-    // reduces by a 66-bit pi, so its absolute error grows with |x|; for the
-    // series arguments (below 1e7 rad) it stays far below a microarcsecond.
-    for (long double x : {0.1L, 1.0L, 3.0L, 6.2L, 1234.5678L, 84334.66158130829L * 7.9L, 1e19L}) {
-        const long double tolerance = 4e-19L * (1 + std::fabs(x));
-        EXPECT_NEAR_X(sin_x(x), std::sin(x), tolerance) << x;
-        EXPECT_NEAR_X(cos_x(x), std::cos(x), tolerance) << x;
-        EXPECT_NEAR_X(tan_x(x), std::tan(x), tolerance * (1 + std::tan(x) * std::tan(x))) << x;
+TEST(Trigonometry, PrimitivesAgreeWithTheLibraryToTheLastPlaces) {
+    // Our sine and cosine against glibc's sinl and cosl, over the argument
+    // ranges of the degree functions and of the VSOP87 terms (up to ~3e6 rad),
+    // and beyond, where the library takes over.
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<long double> unit(-1, 1);
+    auto ulps = [](long double got, long double want) {
+        return std::fabs(got - want) / std::fabs(std::nextafter(want, 2 * want) - want);
+    };
+    for (long double scale : {1.0L, 2 * pi_x, 1e3L, 1e5L, 3e6L, 1e12L}) {
+        for (int i = 0; i < 20000; ++i) {
+            const long double x = scale * unit(random);
+            EXPECT_LE(ulps(sin_x(x), std::sin(x)), 3) << x;
+            EXPECT_LE(ulps(cos_x(x), std::cos(x)), 3) << x;
+            EXPECT_LE(ulps(tan_x(x), std::tan(x)), 4) << x;
+        }
     }
+    // Exact quadrant points and the values closest to them.
+    EXPECT_EQ(sin_x(0), 0);
+    EXPECT_EQ(cos_x(0), 1);
+    EXPECT_LE(ulps(cos_x(pi_x / 2), std::cos(pi_x / 2)), 1);
+    EXPECT_LE(ulps(sin_x(pi_x), std::sin(pi_x)), 1);
+    EXPECT_LE(ulps(cos_x(3 * pi_x / 2), std::cos(3 * pi_x / 2)), 1);
 }
 
 }  // namespace
