@@ -1,0 +1,153 @@
+#!/bin/bash
+# End-to-end test of the Quendar window on a virtual X server, driven like a
+# user with xdotool and checked on screenshots.
+#
+#   test_window.sh QUENDAR SHEET_CHECK PICTURE_SHEET
+#
+# QUENDAR is the program, SHEET_CHECK the helper that compares a screenshot
+# with the pictures the astronomy selects for a month, PICTURE_SHEET the 1x
+# picture sheet (ui/moon_phases.png).  Needs Xvfb, openbox (for activation
+# and the close command), xdotool, xwininfo and xprop (x11-utils) and import
+# (imagemagick).  Set QUENDAR_E2E_SHOTS to a directory to keep the
+# screenshots.  Exit status 0 on success, 77 when a tool is missing outside
+# CI.
+set -u
+
+quendar=$1
+sheet_check=$2
+picture_sheet=$3
+
+fail() { echo "FAIL: $*"; exit 1; }
+step() { echo "--- $*"; }
+
+for tool in Xvfb openbox xdotool xwininfo xprop import; do
+    if ! command -v "$tool" >/dev/null; then
+        [ "${CI:-}" = true ] && fail "$tool is not installed"
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid= wm_pid= quendar_pid=
+cleanup() {
+    for pid in $quendar_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $quendar_pid $wm_pid $xvfb_pid; do
+        wait "$pid" 2>/dev/null
+    done
+    if [ -n "${QUENDAR_E2E_SHOTS:-}" ]; then
+        mkdir -p "$QUENDAR_E2E_SHOTS" && cp "$work"/*.png "$QUENDAR_E2E_SHOTS"/ 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s until it succeeds.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+running() { [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+
+step "virtual X server and window manager"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+echo "display $DISPLAY"
+# A private configuration directory: openbox's stock key bindings (Alt+F4).
+XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+    openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 20 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+step "start the program"
+# German short date format, so that the typed date below is "dd.MM.yyyy".
+env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME \
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
+    "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
+quendar_pid=$!
+find_window() {
+    wid=$(xdotool search --onlyvisible --pid "$quendar_pid" --name '^Quendar$' 2>/dev/null | head -n1)
+    [ -n "$wid" ]
+}
+wait_for 30 find_window || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+
+step "client area and window hints"
+info=$(xwininfo -id "$wid")
+width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+[ "$width" = 865 ] && [ "$height" = 622 ] || fail "client area is ${width}x$height, not 865x622"
+hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+grep -q 'minimum size: 865 by 622' <<<"$hints" && grep -q 'maximum size: 865 by 622' <<<"$hints" ||
+    fail "the window is resizable: $hints"
+# _MOTIF_WM_HINTS: flags, functions, decorations.  No minimise (functions
+# 0x08, decorations 0x20) and no maximise (0x10, 0x40); close (0x20) and the
+# system menu (decorations 0x10) are there.
+read -r mwm_flags mwm_functions mwm_decorations < <(xprop -id "$wid" _MOTIF_WM_HINTS |
+    sed -n 's/.*= *\([^,]*\), *\([^,]*\), *\([^,]*\),.*/\1 \2 \3/p')
+[ -n "${mwm_flags:-}" ] || fail "no _MOTIF_WM_HINTS on the window"
+(( (mwm_flags & 3) == 3 && (mwm_functions & 0x18) == 0 && (mwm_functions & 0x20) != 0 &&
+   (mwm_decorations & 0x60) == 0 && (mwm_decorations & 0x10) != 0 )) ||
+    fail "title bar functions $mwm_functions / decorations $mwm_decorations offer minimise or maximise"
+
+# shows_month FILE YEAR MONTH: screenshot the client area and check it.
+shows_month() {
+    import -window "$wid" "png:$work/$1" 2>/dev/null &&
+        "$sheet_check" "$work/$1" "$picture_sheet" "$2" "$3" >"$work/check.log" 2>&1
+}
+expect_month() {
+    if ! wait_for 60 shows_month "$@"; then
+        cat "$work/check.log"
+        fail "the sheet does not show $2-$3"
+    fi
+    cat "$work/check.log"
+}
+
+step "the sheet shows today's month"
+# The date is read at every try, in case the month turns over meanwhile.
+shows_today() { shows_month today.png "$(date +%Y)" "$(date +%-m)"; }
+if ! wait_for 20 shows_today; then
+    cat "$work/check.log"
+    fail "the sheet does not show the current month"
+fi
+cat "$work/check.log"
+
+step "type a date into the picker"
+xdotool windowactivate --sync "$wid" || fail "cannot activate the window"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 '15.03.2003'
+xdotool key Return
+expect_month typed.png 2003 3
+
+step "step the year 200 times with the arrow key"
+rss_before=$(rss_kb "$quendar_pid")
+xdotool key --delay 10 --repeat 200 Up
+expect_month stepped.png 2203 3
+running "$quendar_pid" || fail "the program died while stepping"
+rss_after=$(rss_kb "$quendar_pid")
+echo "RSS $rss_before kB before, $rss_after kB after"
+(( rss_after - rss_before < 10240 )) || fail "RSS grew by $((rss_after - rss_before)) kB"
+
+step "close the window"
+xdotool windowactivate --sync "$wid"
+start=$(date +%s%N)
+xdotool key alt+F4
+exited() { ! running "$quendar_pid"; }
+wait_for 5 exited || fail "the program is still running 5 s after the close"
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+wait "$quendar_pid"
+status=$?
+quendar_pid=
+echo "exited after $elapsed_ms ms with status $status"
+[ "$status" = 0 ] || fail "exit status $status; program output: $(cat "$work/quendar.log")"
+echo "PASS"

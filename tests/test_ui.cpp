@@ -1,0 +1,609 @@
+// The month sheet and the main window, off-screen (QT_QPA_PLATFORM=offscreen).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "datetime.h"
+#include "fpmath.h"
+#include "monthsheet.h"
+#include "moon.h"
+#include "phase_pictures.h"
+#include "uquendar.h"
+
+using namespace quendar;
+
+namespace {
+
+const QSize sheet_size(865, 581);
+
+const QRgb white = qRgb(255, 255, 255);
+const QRgb black = qRgb(0, 0, 0);
+const QRgb grey = qRgb(128, 128, 128);
+const QRgb title_yellow = qRgb(255, 255, 160);
+const QRgb red = qRgb(255, 0, 0);
+const QRgb light = qRgb(240, 240, 240);
+
+const PictureSheets& sheets() {
+    static const PictureSheets loaded = load_picture_sheets();
+    return loaded;
+}
+
+long double real_age(TDateTime t) { return moon_age(t); }
+
+QImage sheet_of(int year, int month, int day, qreal ratio = 1.0) {
+    return compose_month_sheet(sheet_size, ratio,
+                               EncodeDate(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
+                                          static_cast<std::uint16_t>(day)),
+                               sheets(), real_age);
+}
+
+QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xff000000u; }
+
+// Number of pixels of a colour in a rectangle.
+int count(const QImage& image, QRect r, QRgb colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += at(image, x, y) == colour;
+    return n;
+}
+
+bool all(const QImage& image, QRect r, QRgb colour) { return count(image, r, colour) == r.width() * r.height(); }
+
+bool same(const QImage& a, QRect ra, const QImage& b, QRect rb) {
+    if (ra.size() != rb.size()) return false;
+    for (int y = 0; y < ra.height(); ++y)
+        for (int x = 0; x < ra.width(); ++x)
+            if (at(a, ra.left() + x, ra.top() + y) != at(b, rb.left() + x, rb.top() + y)) return false;
+    return true;
+}
+
+QRect cell_rect(int cell) {  // logical, 1x; right and bottom on the next cell's lines
+    const int c = cell % 7, r = cell / 7;
+    return QRect(QPoint(54 + 108 * c, 98 + 77 * r), QPoint(54 + 108 * (c + 1), 98 + 77 * (r + 1)));
+}
+
+QRect picture_place(int cell) {
+    return QRect(54 + 108 * (cell % 7 + 1) - 60, 98 + 77 * (cell / 7) + 20, 52, 52);
+}
+
+QRect sheet_rect(int k, int scale = 1) {
+    const PictureRect r = phase_picture_rect(k);
+    return QRect(r.left * scale, r.top * scale, 52 * scale, 52 * scale);
+}
+
+void process_events_for(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+}  // namespace
+
+// --- canvas ----------------------------------------------------------------
+
+TEST(Canvas, RectangleOutlinesInsideAndLeavesTheFarEdgesAlone) {
+    for (qreal ratio : {1.0, 2.0}) {
+        QImage bitmap = new_bitmap(12, 12, ratio);
+        EXPECT_TRUE(all(bitmap, bitmap.rect(), white));  // a new bitmap is white
+        {
+            Canvas canvas(bitmap);
+            canvas.pen_color = Qt::red;
+            canvas.brush_color = Qt::blue;
+            canvas.Rectangle(2, 3, 7, 9);
+            canvas.brush_style = Canvas::BrushStyle::Clear;
+            canvas.Rectangle(8, 1, 11, 4);  // outline only
+        }
+        const auto colour_at = [&](int x, int y) {  // logical pixel, all its device pixels alike
+            const int s = static_cast<int>(ratio);
+            const QRgb c = at(bitmap, x * s, y * s);
+            return all(bitmap, QRect(x * s, y * s, s, s), c) ? c : 0u;
+        };
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                QRgb expected = white;
+                if (x >= 2 && x <= 6 && y >= 3 && y <= 8)
+                    expected = (x == 2 || x == 6 || y == 3 || y == 8) ? red : qRgb(0, 0, 255);
+                if (x >= 8 && x <= 10 && y >= 1 && y <= 3 && !(x == 9 && y == 2)) expected = red;
+                EXPECT_EQ(colour_at(x, y), expected) << x << "," << y << " at ratio " << ratio;
+            }
+        }
+    }
+}
+
+TEST(Canvas, TextOutPlacesTheCharacterCellAndFillsOnlyWithASolidBrush) {
+    const QString text = QStringLiteral("Mä 29");
+    const QFont font = sheet_font();
+    const QFontMetrics metrics(font);
+    const QRect cell(7, 5, metrics.horizontalAdvance(text), metrics.height());
+
+    // Independent reference: Qt's own top-left alignment of a line of text.
+    QImage reference = new_bitmap(120, 45);
+    reference.fill(title_yellow);
+    {
+        QPainter painter(&reference);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(cell.topLeft(), QSize(200, 100)), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    QImage clear = new_bitmap(120, 45);
+    clear.fill(title_yellow);
+    QImage solid = clear;
+    {
+        Canvas canvas(clear);
+        canvas.brush_style = Canvas::BrushStyle::Clear;
+        canvas.set_font(font);
+        EXPECT_EQ(canvas.TextWidth(text), cell.width());
+        canvas.TextOut(cell.left(), cell.top(), text);
+    }
+    {
+        Canvas canvas(solid);
+        canvas.brush_color = Qt::white;
+        canvas.set_font(font);
+        canvas.TextOut(cell.left(), cell.top(), text);
+    }
+    EXPECT_EQ(clear, reference);
+    EXPECT_GT(count(clear, cell, title_yellow), 0);  // nothing filled behind the glyphs
+    EXPECT_EQ(count(solid, cell, title_yellow), 0);  // the whole cell filled
+    EXPECT_EQ(count(solid, QRect(0, 0, 120, 45), title_yellow), 120 * 45 - cell.width() * cell.height());
+}
+
+// --- calendar arithmetic ---------------------------------------------------
+
+TEST(SheetCalendar, LeapYearsAndMonthLengths) {
+    for (auto [year, leap] : std::vector<std::pair<int, bool>>{
+             {2000, true}, {2004, true}, {1600, true}, {1900, false}, {2003, false}, {2100, false}})
+        EXPECT_EQ(is_leap_year(year), leap) << year;
+
+    struct Case { bool leap; int month, days; };
+    for (const Case& c : std::vector<Case>{{false, 1, 31}, {false, 2, 28}, {true, 2, 29}, {false, 4, 30},
+                                           {true, 9, 30}, {false, 12, 31}, {false, 0, 0}, {true, 13, 0},
+                                           {false, -1, 0}})
+        EXPECT_EQ(days_in_month(c.leap, c.month), c.days) << c.leap << " " << c.month;
+}
+
+TEST(SheetCalendar, FirstCellIsTheSameForEveryDayOfAMonth) {
+    struct Case { int year, month, first; };
+    // June 2003 and February 2004 begin on a Sunday, December 2003 on a
+    // Monday: both leave the first row empty.
+    for (const Case& c : std::vector<Case>{{2003, 6, 7}, {2003, 12, 8}, {2003, 7, 2}, {2003, 3, 6},
+                                           {2004, 2, 7}, {2000, 1, 6}}) {
+        const int days = days_in_month(is_leap_year(c.year), c.month);
+        for (int d = 1; d <= days; ++d) {
+            const TDateTime t = EncodeDate(static_cast<std::uint16_t>(c.year), static_cast<std::uint16_t>(c.month),
+                                           static_cast<std::uint16_t>(d));
+            EXPECT_EQ(first_cell_index(DayOfWeek(t), d), c.first) << c.year << "-" << c.month << "-" << d;
+        }
+    }
+}
+
+// --- the picker's date format ----------------------------------------------
+
+TEST(PickerFormat, YearAlwaysHasFourDigits) {
+    struct Case { const char *in, *out; };
+    for (const Case& c : std::vector<Case>{{"dd.MM.yy", "dd.MM.yyyy"},
+                                           {"M/d/yy", "M/d/yyyy"},
+                                           {"dd/MM/yyyy", "dd/MM/yyyy"},
+                                           {"y-MM-dd", "yyyy-MM-dd"},
+                                           {"d 'y' MMM yy", "d 'y' MMM yyyy"},
+                                           {"d 'it''s' yy", "d 'it''s' yyyy"}})
+        EXPECT_EQ(four_digit_year_format(QString::fromLatin1(c.in)).toStdString(), c.out);
+
+    // Every locale's short format, made four-digit, shows and reads back the
+    // picker's whole range.  (Qt reads back only ASCII digits.)
+    const std::vector<QDate> dates{QDate(1752, 9, 14), QDate(2003, 12, 31), QDate(9999, 12, 31)};
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString format = four_digit_year_format(locale.dateFormat(QLocale::ShortFormat));
+        if (!format.contains(QLatin1Char('y')) || locale.zeroDigit() != QStringLiteral("0")) continue;
+        for (const QDate& date : dates)
+            EXPECT_EQ(locale.toDate(locale.toString(date, format), format), date)
+                << locale.name().toStdString() << " " << format.toStdString();
+    }
+}
+
+// --- the month sheet -------------------------------------------------------
+
+TEST(MonthSheet, BandsAndTheWhiteAround) {
+    const QImage s = sheet_of(2003, 9, 10);  // "September 2003", the longest title
+    ASSERT_EQ(s.size(), sheet_size);
+    // Title band: black outline on x 54 and 810, y 24 and 59, yellow inside.
+    EXPECT_TRUE(all(s, QRect(QPoint(54, 24), QPoint(810, 24)), black));
+    EXPECT_TRUE(all(s, QRect(QPoint(54, 59), QPoint(810, 59)), black));
+    EXPECT_TRUE(all(s, QRect(QPoint(54, 24), QPoint(54, 59)), black));
+    EXPECT_TRUE(all(s, QRect(QPoint(810, 24), QPoint(810, 59)), black));
+    EXPECT_TRUE(all(s, QRect(QPoint(55, 25), QPoint(809, 26)), title_yellow));  // above the text
+    EXPECT_TRUE(all(s, QRect(QPoint(55, 25), QPoint(63, 58)), title_yellow));   // left of it
+    EXPECT_TRUE(all(s, QRect(QPoint(700, 25), QPoint(809, 58)), title_yellow));
+    // Weekday band: black outline on x 54 and 810, y 61 and 96, white inside.
+    EXPECT_TRUE(all(s, QRect(QPoint(54, 61), QPoint(810, 61)), black));
+    EXPECT_TRUE(all(s, QRect(QPoint(54, 96), QPoint(810, 96)), black));
+    EXPECT_TRUE(all(s, QRect(QPoint(54, 61), QPoint(54, 96)), black));
+    EXPECT_TRUE(all(s, QRect(QPoint(810, 61), QPoint(810, 96)), black));
+    EXPECT_TRUE(all(s, QRect(QPoint(55, 62), QPoint(809, 63)), white));
+    // White between the bands and the grid, and all around the sheet.
+    EXPECT_TRUE(all(s, QRect(QPoint(0, 60), QPoint(864, 60)), white));
+    EXPECT_TRUE(all(s, QRect(QPoint(0, 97), QPoint(864, 97)), white));
+    EXPECT_TRUE(all(s, QRect(QPoint(0, 0), QPoint(864, 23)), white));
+    EXPECT_TRUE(all(s, QRect(QPoint(0, 561), QPoint(864, 580)), white));
+    EXPECT_TRUE(all(s, QRect(QPoint(0, 0), QPoint(53, 580)), white));
+    EXPECT_TRUE(all(s, QRect(QPoint(811, 0), QPoint(864, 580)), white));
+}
+
+TEST(MonthSheet, TitleAndWeekdayTexts) {
+    const QImage s = sheet_of(2003, 9, 10);
+    // The title, top-left of its cell at (64, 27), exactly as the canvas
+    // draws "September 2003" there.
+    QImage reference = new_bitmap(865, 581);
+    {
+        Canvas canvas(reference);
+        canvas.brush_color = QColor(title_yellow);
+        canvas.Rectangle(54, 24, 811, 60);
+        canvas.brush_style = Canvas::BrushStyle::Clear;
+        canvas.set_font(sheet_font());
+        canvas.TextOut(64, 27, QStringLiteral("September 2003"));
+    }
+    EXPECT_TRUE(same(s, QRect(55, 25, 755, 34), reference, QRect(55, 25, 755, 34)));
+
+    // Each weekday name is centred on the middle of its column.
+    for (int i = 0; i < 7; ++i) {
+        const int centre = (i + 1) * 108;
+        int left = 865, right = -1;
+        for (int y = 62; y < 96; ++y)
+            for (int x = centre - 53; x <= centre + 53; ++x)
+                if (at(s, x, y) != white) left = std::min(left, x), right = std::max(right, x);
+        ASSERT_LE(left, right) << "no text in column " << i;
+        EXPECT_NEAR((left + right) / 2.0, centre, 3.0) << weekday_names[i];
+    }
+}
+
+TEST(MonthSheet, GreyGridOfBlackCells) {
+    const QImage s = sheet_of(2003, 12, 5);
+    for (int c = 0; c <= 7; ++c)
+        EXPECT_TRUE(all(s, QRect(QPoint(54 + 108 * c, 98), QPoint(54 + 108 * c, 560)), grey)) << "x line " << c;
+    for (int r = 0; r <= 6; ++r)
+        EXPECT_TRUE(all(s, QRect(QPoint(54, 98 + 77 * r), QPoint(810, 98 + 77 * r)), grey)) << "y line " << r;
+    // Below each day number and left of each picture, every cell is black.
+    for (int cell = 0; cell < 42; ++cell) {
+        const QRect r = cell_rect(cell);
+        EXPECT_TRUE(all(s, QRect(QPoint(r.left() + 1, r.top() + 36), QPoint(r.left() + 47, r.bottom() - 1)), black))
+            << "cell " << cell;
+    }
+}
+
+TEST(MonthSheet, DayPositionsNumbersAndColours) {
+    // Cells of day 1 and of the last day, as the months' calendars give them.
+    struct Case { int year, month, first_cell, last_cell; };
+    for (const Case& m : std::vector<Case>{{2003, 6, 7, 36},    // Sunday 1st: row 0 empty, day 1 red
+                                           {2003, 12, 8, 38},   // Monday 1st: day 31 in the last cell
+                                           {2003, 7, 2, 32},    // day 31 in row 4, column 4
+                                           {2003, 3, 6, 36},    // day 1 alone in row 0; 31 in row 5, column 1
+                                           {2004, 2, 7, 35},    // 29 days, day 29 in row 5, column 0
+                                           {2000, 1, 6, 36}}) {
+        SCOPED_TRACE(std::to_string(m.year) + "-" + std::to_string(m.month));
+        const QImage s = sheet_of(m.year, m.month, 15);
+        for (int cell = 0; cell < 42; ++cell) {
+            const QRect r = cell_rect(cell);
+            const QRect number_area(r.left() + 1, r.top() + 1, 46, 34);
+            if (cell < m.first_cell || cell > m.last_cell) {
+                EXPECT_TRUE(all(s, QRect(r.left() + 1, r.top() + 1, 107, 76), black)) << "empty cell " << cell;
+                continue;
+            }
+            const int day = cell - m.first_cell + 1;
+            // The number, drawn by itself on black at (3, 3) in the cell.
+            QImage reference = new_bitmap(108, 77);
+            {
+                Canvas canvas(reference);
+                canvas.brush_color = Qt::black;
+                canvas.pen_color = Qt::black;
+                canvas.Rectangle(0, 0, 108, 77);
+                canvas.brush_style = Canvas::BrushStyle::Clear;
+                canvas.set_font(sheet_font());
+                canvas.font_color = QColor(cell % 7 == 0 ? red : light);
+                canvas.TextOut(3, 3, QString::number(day));
+            }
+            EXPECT_TRUE(same(s, number_area, reference, QRect(1, 1, 46, 34))) << "day " << day;
+            // Sundays red, the other days light grey, and nothing else.
+            const QRgb colour = cell % 7 == 0 ? red : light;
+            const QRgb other = cell % 7 == 0 ? light : red;
+            EXPECT_GT(count(s, number_area, colour), 20) << "day " << day;
+            EXPECT_EQ(count(s, number_area, other), 0) << "day " << day;
+            EXPECT_FALSE(all(s, picture_place(cell), black)) << "no picture on day " << day;
+        }
+    }
+}
+
+TEST(MonthSheet, PicturesOfJanuary2000ComeFromTheSheet) {
+    std::vector<DayPhase> phases;
+    const QImage s = compose_month_sheet(sheet_size, 1.0, EncodeDate(2000, 1, 1), sheets(), real_age, &phases);
+    ASSERT_EQ(phases.size(), 31u);
+    // January 2000 begins on a Saturday, in cell 6.
+    for (auto [day, picture] : std::vector<std::pair<int, int>>{{1, 23}, {6, 27}, {7, 0}, {20, 13}, {21, 14}}) {
+        EXPECT_EQ(phases[day - 1].picture, picture) << "day " << day;
+        EXPECT_TRUE(same(s, picture_place(6 + day - 1), sheets().normal, sheet_rect(picture))) << "day " << day;
+    }
+    EXPECT_NEAR(static_cast<double>(phases[0].age), 24.850542, 1e-5);
+}
+
+TEST(MonthSheet, AgesAreAskedOnceADayAtNoonInOrder) {
+    std::vector<TDateTime> asked;
+    const AgeFunction recording = [&](TDateTime t) {
+        asked.push_back(t);
+        return moon_age(t);
+    };
+    compose_month_sheet(sheet_size, 1.0, EncodeDate(2004, 2, 17) + 0.75, sheets(), recording);
+    ASSERT_EQ(asked.size(), 29u);
+    for (int d = 1; d <= 29; ++d) EXPECT_EQ(asked[d - 1], EncodeDate(2004, 2, d) + 0.5) << d;
+}
+
+TEST(MonthSheet, EveryDateOfAMonthGivesTheSameSheet) {
+    const QImage fifth = sheet_of(2003, 12, 5);
+    EXPECT_EQ(fifth, sheet_of(2003, 12, 31));
+    EXPECT_EQ(fifth, compose_month_sheet(sheet_size, 1.0, EncodeDate(2003, 12, 5) + 0.9, sheets(), real_age));
+    EXPECT_NE(fifth, sheet_of(2004, 1, 5));
+}
+
+TEST(MonthSheet, TheMonthsAtBothEndsOfThePickersRangeCompose) {
+    for (QDate date : {QDate(1752, 9, 14), QDate(9999, 12, 31)}) {
+        std::vector<DayPhase> phases;
+        EXPECT_NO_THROW(compose_month_sheet(sheet_size, 1.0, to_datetime(date), sheets(), real_age, &phases))
+            << date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(phases.size(), 30u + (date.month() == 12));
+    }
+}
+
+TEST(MonthSheet, AFailingAgeFunctionYieldsNoImage) {
+    int calls = 0;
+    const AgeFunction failing = [&](TDateTime t) -> long double {
+        if (++calls == 10) throw EOverflow("Überlauf bei der Mondposition");
+        return moon_age(t);
+    };
+    std::vector<DayPhase> phases{{1.0L, 1}};
+    try {
+        compose_month_sheet(sheet_size, 1.0, EncodeDate(2003, 12, 5), sheets(), failing, &phases);
+        ADD_FAILURE() << "no exception";
+    } catch (const EMathError& e) {
+        EXPECT_STREQ(e.what(), EOverflow("Überlauf bei der Mondposition").what());
+    }
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(phases.size(), 1u);  // untouched: nothing of the failed sheet comes out
+}
+
+TEST(MonthSheet, DoubleDensityKeepsTheLayoutAndUsesTheLargePictures) {
+    std::vector<DayPhase> phases;
+    const QImage s = compose_month_sheet(sheet_size, 2.0, EncodeDate(2000, 1, 1), sheets(), real_age, &phases);
+    EXPECT_EQ(s.size(), QSize(1730, 1162));
+    EXPECT_EQ(s.devicePixelRatio(), 2.0);
+    // Lines are one logical pixel, two device pixels, wide.
+    EXPECT_TRUE(all(s, QRect(108, 196, 2, 924), grey));
+    EXPECT_EQ(at(s, 107, 600), white);
+    EXPECT_EQ(at(s, 110, 600), black);
+    EXPECT_TRUE(all(s, QRect(108, 48, 1514, 2), black));  // top of the title band
+    ASSERT_EQ(phases.size(), 31u);
+    for (int day : {1, 6, 7, 20, 21}) {
+        const QRect place = picture_place(6 + day - 1);
+        EXPECT_TRUE(same(s, QRect(place.topLeft() * 2, place.size() * 2), sheets().large,
+                         sheet_rect(phases[day - 1].picture, 2)))
+            << "day " << day;
+    }
+}
+
+// --- tooltips --------------------------------------------------------------
+
+TEST(DayTooltip, PhaseNamesFollowThePicture) {
+    struct Case { int picture; const char* name; };
+    for (const Case& c : std::vector<Case>{{0, "Neumond"}, {1, "Zunehmende Sichel"}, {6, "Zunehmende Sichel"},
+                                           {7, "Erstes Viertel"}, {8, "Zunehmender Mond"}, {13, "Zunehmender Mond"},
+                                           {14, "Vollmond"}, {15, "Abnehmender Mond"}, {20, "Abnehmender Mond"},
+                                           {21, "Letztes Viertel"}, {22, "Abnehmende Sichel"},
+                                           {27, "Abnehmende Sichel"}})
+        EXPECT_EQ(phase_name(c.picture).toStdString(), c.name) << c.picture;
+    EXPECT_EQ(day_tooltip(2000, 1, 1, DayPhase{24.850542L, 23}).toStdString(),
+              "Samstag, 1. Januar 2000 · Abnehmende Sichel · Mondalter 24,9 Tage");
+    EXPECT_EQ(day_tooltip(2003, 3, 31, DayPhase{0.04L, 0}).toStdString(),
+              "Montag, 31. März 2003 · Neumond · Mondalter 0,0 Tage");
+}
+
+// --- the window ------------------------------------------------------------
+
+class MainWindow : public ::testing::Test {
+protected:
+    TForm1 form;
+
+    // What the window shows: the screen's copy of it, without painting anew.
+    QImage client(QRect area = QRect(0, 0, 865, 581)) {
+        return form.screen()
+            ->grabWindow(form.winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    void pick(int year, int month, int day) { form.mc1->setDate(QDate(year, month, day)); }
+};
+
+TEST_F(MainWindow, ComponentsSizesTextsAndColours) {
+    EXPECT_EQ(form.size(), QSize(865, 622));
+    EXPECT_EQ(form.minimumSize(), QSize(865, 622));
+    EXPECT_EQ(form.maximumSize(), QSize(865, 622));
+    EXPECT_EQ(form.pos(), QPoint(192, 44));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quendar"));
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+    EXPECT_EQ(form.Paintbox1->geometry(), QRect(0, 0, 865, 581));
+    EXPECT_EQ(form.Panel1->geometry(), QRect(0, 581, 865, 41));
+    EXPECT_EQ(form.Panel1->font().pixelSize(), 13);
+    EXPECT_EQ(form.label1->text(), QStringLiteral("Gregorianischer Kalender"));
+    EXPECT_EQ(form.label1->pos(), QPoint(16, 14));
+    EXPECT_EQ(form.label1->font().pixelSize(), 12);
+    EXPECT_EQ(form.label1->buddy(), form.mc1);
+    EXPECT_EQ(form.mc1->geometry(), QRect(184, 8, 129, 24));
+    EXPECT_TRUE(form.mc1->calendarPopup());
+    EXPECT_EQ(form.mc1->minimumDate(), QDate(1752, 9, 14));
+    EXPECT_EQ(form.mc1->maximumDate(), QDate(9999, 12, 31));
+    EXPECT_TRUE(form.mc1->displayFormat().contains(QStringLiteral("yyyy")));
+    EXPECT_TRUE(form.image1->isHidden());
+    EXPECT_EQ(form.image1->Picture().normal.size(), QSize(602, 315));
+    EXPECT_EQ(form.image1->Picture().large.size(), QSize(1204, 630));
+
+    // The picker is the only control that takes the focus.
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            EXPECT_TRUE(w == form.mc1 || form.mc1->isAncestorOf(w)) << w->metaObject()->className();
+        }
+    }
+
+    // As shown: white form, light grey panel, navy caption.
+    form.show();
+    pick(2003, 12, 5);
+    process_events_for(50);
+    const QImage whole = client(QRect(0, 0, 865, 622));
+    EXPECT_EQ(at(whole, 5, 5), white);
+    EXPECT_EQ(at(whole, 5, 600), light);
+    EXPECT_EQ(at(whole, 860, 618), light);
+    const QRect caption = form.label1->geometry().translated(form.Panel1->pos());
+    EXPECT_GT(count(whole, caption, qRgb(0, 0, 128)), 10);
+}
+
+TEST_F(MainWindow, FirstActivationSetsTodayLaterOnesKeepThePickedDate) {
+    const QDate today = to_qdate(Date());
+    ASSERT_NE(form.mc1->date(), today);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    EXPECT_EQ(form.mc1->date(), today);
+
+    pick(2003, 12, 5);
+    QEvent again(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &again);
+    form.show();
+    process_events_for(50);
+    EXPECT_EQ(form.mc1->date(), QDate(2003, 12, 5));
+}
+
+TEST_F(MainWindow, ShowingTheWindowShowsTodaysMonth) {
+    form.show();
+    process_events_for(50);
+    const QDate today = to_qdate(Date());
+    EXPECT_EQ(form.mc1->date(), today);
+    EXPECT_EQ(client(), compose_month_sheet(sheet_size, 1.0, to_datetime(today), sheets(), real_age));
+}
+
+TEST_F(MainWindow, PickerChangeRedrawsTheNewMonthAtOnce) {
+    form.show();
+    process_events_for(50);
+    std::vector<TDateTime> asked;
+    form.set_age_function([&](TDateTime t) {
+        asked.push_back(t);
+        return moon_age(t);
+    });
+    // The change itself composes the new month, with no event processed in
+    // between.  (Grabbing the window below paints, and so composes, again.)
+    pick(2003, 12, 5);
+    ASSERT_EQ(asked.size(), 31u);
+    EXPECT_EQ(asked.front(), EncodeDate(2003, 12, 1) + 0.5);
+    EXPECT_EQ(asked.back(), EncodeDate(2003, 12, 31) + 0.5);
+    EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Dezember 2003"));
+    EXPECT_EQ(client(), sheet_of(2003, 12, 5));
+
+    asked.clear();
+    pick(2004, 2, 29);
+    ASSERT_EQ(asked.size(), 29u);
+    EXPECT_EQ(asked.front(), EncodeDate(2004, 2, 1) + 0.5);
+    EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Februar 2004"));
+    EXPECT_EQ(client(), sheet_of(2004, 2, 1));
+}
+
+TEST_F(MainWindow, AFailingRedrawShowsItsMessageOnceAndNoSheet) {
+    struct Box { QString title, text; QMessageBox::Icon icon; };
+    std::vector<Box> boxes;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+                box->done(QMessageBox::Ok);
+            }
+    });
+    watcher.start(5);
+
+    // February fails: the astronomy raises a floating-point error.
+    form.set_age_function([](TDateTime t) -> long double {
+        std::uint16_t y, m, d;
+        DecodeDate(t, y, m, d);
+        if (m == 2 && d == 11) throw EInvalidOp("Ungültige Gleitkommaoperation");
+        return moon_age(t);
+    });
+    form.show();
+    pick(2004, 1, 15);
+    process_events_for(50);
+    ASSERT_TRUE(boxes.empty());
+    const QImage january = client();
+
+    pick(2004, 2, 10);
+    process_events_for(100);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Quendar"));
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8(EInvalidOp("Ungültige Gleitkommaoperation").what()));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    // Neither part of February nor January's sheet is on the screen.
+    const QImage blank = client();
+    EXPECT_TRUE(all(blank, blank.rect(), white));
+    EXPECT_TRUE(form.isVisible());
+
+    // Repaints and another day of the same month fail alike, silently.
+    for (int i = 0; i < 3; ++i) form.Paintbox1->repaint();
+    pick(2004, 2, 20);
+    process_events_for(100);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // A good month draws again; coming back to February is a new failure.
+    pick(2004, 1, 15);
+    process_events_for(50);
+    EXPECT_EQ(client(), january);
+    pick(2004, 2, 1);
+    process_events_for(100);
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(MainWindow, TooltipsNameDateDayPhaseAndAgeWithoutTouchingTheSheet) {
+    form.show();
+    pick(2000, 1, 15);
+    process_events_for(50);
+    const QImage before = client();
+
+    auto tooltip_at = [&](QPoint p) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, p, form.Paintbox1->mapToGlobal(p));
+        QApplication::sendEvent(form.Paintbox1, &help);
+        return help.isAccepted() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltip_at(cell_rect(6).center()).toStdString(),  // 1 January, a Saturday
+              "Samstag, 1. Januar 2000 · Abnehmende Sichel · Mondalter 24,9 Tage");
+    EXPECT_TRUE(tooltip_at(cell_rect(12).center()).startsWith(QStringLiteral("Freitag, 7. Januar 2000 · Neumond")));
+    EXPECT_TRUE(tooltip_at(cell_rect(0).center()).isEmpty());  // no day
+    EXPECT_TRUE(tooltip_at(QPoint(20, 40)).isEmpty());         // outside the grid
+    process_events_for(50);
+    EXPECT_EQ(client(), before);
+    QToolTip::hideText();
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

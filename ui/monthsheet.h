@@ -1,0 +1,109 @@
+// The month sheet: the title band, the weekday band and the 7 x 6 grid of
+// days, each with its number and the picture of the Moon's phase at 12:00.
+//
+// The sheet is composed off-screen into a QImage; nothing of a composition
+// that fails is ever returned.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "datetime.h"
+
+namespace quendar {
+
+// Gregorian leap year: divisible by 4 and not by 100, or divisible by 400.
+bool is_leap_year(std::int32_t year);
+
+// Days of month 1..12 (February by leap); 0 for any other month number.
+int days_in_month(bool leap, int month);
+
+// Grid cell of day 1 of the month, from the day of the week of any date of
+// the month (1 = Sunday .. 7 = Saturday) and that date's day of month.
+// The result lies in 2..8: a month that begins on a Sunday or a Monday
+// starts in the second row and leaves the first one empty.
+int first_cell_index(int day_of_week, int day);
+
+// German month names, indexed 1..12 (index 0 is empty), and weekday
+// abbreviations, indexed by grid column 0 (Sunday) .. 6 (Saturday).  UTF-8.
+extern const std::array<std::string_view, 13> month_names;
+extern const std::array<std::string_view, 7> weekday_names;
+
+// Title of the sheet, e.g. "Dezember 2003".
+QString sheet_title(int year, int month);
+
+// Font of all texts on the sheet: Verdana bold at 24 pixels, or DejaVu Sans
+// Bold where Verdana is not installed.
+QFont sheet_font();
+
+// "Verdana" at the given pixel size, or DejaVu Sans where Verdana is not
+// installed (the bottom panel's texts).
+QFont verdana_font(int pixel_size, bool bold = false);
+
+// The layout of a sheet of a given size, in logical pixels.  All divisions
+// truncate.
+struct SheetGeometry {
+    int width, height;
+    int column_width;  // width / 8
+    int margin;        // column_width / 2
+    int row_height;    // (height - 40) / 7
+
+    explicit SheetGeometry(QSize size);
+
+    // Cell c (0..6), r (0..5), as drawn: its right and bottom edges are the
+    // next cell's left and top outline.
+    QRect cell(int column, int row) const;
+    // The 52 x 52 place of the Moon picture in that cell.
+    QRect picture(int column, int row) const;
+    // Cell index 0..41 under a point, or -1 outside the grid.
+    int cell_at(QPoint point) const;
+};
+
+// The built-in picture sheets: 602 x 315 and, for device pixel ratios above
+// 1, 1204 x 630 with a device pixel ratio of 2.  Both have the logical size
+// 602 x 315.
+struct PictureSheets {
+    QImage normal;
+    QImage large;
+};
+
+// Loads the picture sheets from the program's resources.  Throws
+// std::runtime_error if one is missing or has the wrong size.
+PictureSheets load_picture_sheets();
+
+using AgeFunction = std::function<long double(TDateTime)>;
+
+// What the sheet shows for one day: the Moon's age at 12:00 and the picture.
+struct DayPhase {
+    long double age;
+    int picture;
+};
+
+// Composes the sheet of the month of date at the given logical size and
+// device pixel ratio.  For every day of the month, in order, age is called
+// once with 12:00 of that day.  Pictures come from sheets.large when the
+// ratio is above 1.  Any exception (from age, for instance) propagates and
+// no image is returned.  If phases is given, it receives the age and picture
+// of each day of the month.
+QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
+                           const PictureSheets& sheets, const AgeFunction& age,
+                           std::vector<DayPhase>* phases = nullptr);
+
+// German name of the phase that picture 0..27 shows.
+QString phase_name(int picture);
+
+// Tooltip of a day cell, e.g.
+// "Samstag, 1. Januar 2000 · Abnehmende Sichel · Mondalter 24,9 Tage".
+QString day_tooltip(int year, int month, int day, const DayPhase& phase);
+
+}  // namespace quendar

@@ -1,0 +1,28 @@
+// Quendar: a month of the Gregorian calendar with the phase of the Moon on
+// every day.
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+#include <memory>
+
+#include "uquendar.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quendar"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quendar"));
+
+    std::unique_ptr<quendar::TForm1> form;
+    try {
+        form = std::make_unique<quendar::TForm1>();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quendar"), QString::fromUtf8(e.what()));
+        return 1;
+    }
+    quendar::Form1 = form.get();
+    form->show();
+    const int status = QApplication::exec();
+    quendar::Form1 = nullptr;
+    return status;
+}

@@ -1,0 +1,302 @@
+#include "uquendar.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
+#include <exception>
+
+#include "canvas.h"
+#include "moon.h"
+
+namespace quendar {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The first day the Gregorian calendar was in use in Britain and its colonies
+// (the day after 1752-09-02); the picker offers no earlier date.
+const QDate first_date(1752, 9, 14);
+const QDate last_date(9999, 12, 31);
+// TDateTime 0.
+const QDate datetime_epoch(1899, 12, 30);
+
+constexpr int client_width = 865, client_height = 622;
+constexpr int panel_height = 41;
+
+const QColor panel_color(240, 240, 240);
+const QColor navy(0, 0, 128);
+
+QString message_of(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        return message.isEmpty() ? QStringLiteral("Unbekannter Fehler.") : message;
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler.");
+    }
+}
+
+}  // namespace
+
+QString four_digit_year_format(const QString& format) {
+    // Quoted text ('...', with '' for a quote) is literal; every run of 'y'
+    // outside quotes is a year field.
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar ch = format[i];
+        if (ch == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += ch;
+            ++i;
+        } else if (!quoted && ch == QLatin1Char('y')) {
+            while (i < format.size() && format[i] == QLatin1Char('y')) ++i;
+            result += QStringLiteral("yyyy");
+        } else {
+            result += ch;
+            ++i;
+        }
+    }
+    return result;
+}
+
+TDateTime to_datetime(QDate date) {
+    return static_cast<TDateTime>(date.toJulianDay() - datetime_epoch.toJulianDay());
+}
+
+QDate to_qdate(TDateTime t) {
+    return datetime_epoch.addDays(static_cast<qint64>(std::floor(t)));
+}
+
+// --- PaintBox ---
+
+PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PaintBox::Draw(int x, int y, const QImage& picture) {
+    if (painter_) {
+        painter_->drawImage(QPoint(x, y), picture);
+        return;
+    }
+    // Outside a paint event: paint now, with this picture instead of asking
+    // the handler again.
+    pending_ = &picture;
+    pending_at_ = QPoint(x, y);
+    repaint();
+    pending_ = nullptr;
+}
+
+void PaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (pending_) {
+        if (!pending_->isNull()) painter.drawImage(pending_at_, *pending_);
+        return;
+    }
+    if (!OnPaint) return;
+    painter_ = &painter;
+    // The handler guards itself; reset the painter whatever happens.
+    struct Reset {
+        QPainter*& p;
+        ~Reset() { p = nullptr; }
+    } reset{painter_};
+    OnPaint(this);
+}
+
+bool PaintBox::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = OnToolTip ? OnToolTip(help->pos()) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// --- PictureImage ---
+
+PictureImage::PictureImage(QWidget* parent, PictureSheets sheets)
+    : QWidget(parent), sheets_(std::move(sheets)) {}
+
+// --- TForm1 ---
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), age_([](TDateTime t) { return moon_age(t); }) {
+    // Form1: fixed client area, title bar with system menu and close button
+    // only, white.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Quendar"));
+    setFixedSize(client_width, client_height);
+    move(192, 44);
+    QPalette form_palette = palette();
+    form_palette.setColor(QPalette::Window, Qt::white);
+    setPalette(form_palette);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+
+    // Paintbox1 fills the client area above Panel1.
+    Paintbox1 = new PaintBox(this);
+    Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
+    Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
+
+    // image1 holds the picture sheets and is never shown.
+    image1 = new PictureImage(this, load_picture_sheets());
+    image1->setObjectName(QStringLiteral("image1"));
+    image1->setGeometry(12, 16, 602, 315);
+    image1->hide();
+
+    // Panel1: flat light grey strip along the bottom.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, client_height - panel_height, client_width, panel_height);
+    QPalette panel_palette = Panel1->palette();
+    panel_palette.setColor(QPalette::Window, panel_color);
+    panel_palette.setColor(QPalette::WindowText, Qt::black);
+    Panel1->setPalette(panel_palette);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setFont(verdana_font(13));
+    Panel1->setFocusPolicy(Qt::NoFocus);
+
+    label1 = new QLabel(QStringLiteral("Gregorianischer Kalender"), Panel1);
+    label1->setObjectName(QStringLiteral("label1"));
+    label1->setFont(verdana_font(12));
+    QPalette label_palette = label1->palette();
+    label_palette.setColor(QPalette::WindowText, navy);
+    label1->setPalette(label_palette);
+    label1->move(16, 14);
+    label1->adjustSize();
+    label1->setFocusPolicy(Qt::NoFocus);
+
+    mc1 = new QDateEdit(Panel1);
+    mc1->setObjectName(QStringLiteral("mc1"));
+    mc1->setCalendarPopup(true);
+    mc1->setDisplayFormat(four_digit_year_format(locale().dateFormat(QLocale::ShortFormat)));
+    mc1->setDateRange(first_date, last_date);
+    mc1->setDate(QDate(2000, 1, 1));
+    mc1->setGeometry(184, 8, 129, 24);
+    mc1->setFocusPolicy(Qt::StrongFocus);
+    label1->setBuddy(mc1);
+    mc1->setFocus();
+
+    Paintbox1->OnPaint = [this](QObject* sender) { run_sheet_handler(sender); };
+    Paintbox1->OnToolTip = [this](QPoint point) {
+        QString text;
+        run_handler([&] { text = tooltip_at(point); });
+        return text;
+    };
+    connect(mc1, &QDateEdit::dateChanged, this, [this] { run_sheet_handler(mc1); });
+}
+
+TDateTime TForm1::picked_date() const {
+    return to_datetime(mc1->date());
+}
+
+void TForm1::set_age_function(AgeFunction age) {
+    age_ = std::move(age);
+}
+
+void TForm1::Paintbox1Paint(QObject*) {
+    const TDateTime date = picked_date();
+    std::uint16_t year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    const QString title = sheet_title(year, month);
+    if (Paintbox1->accessibleName() != title) Paintbox1->setAccessibleName(title);
+
+    std::vector<DayPhase> days;
+    const QImage sheet = compose_month_sheet(Paintbox1->size(), Paintbox1->devicePixelRatio(),
+                                             date, image1->Picture(), age_, &days);
+    shown_ = ShownMonth{year, month, first_cell_index(DayOfWeek(date), day), std::move(days)};
+    Paintbox1->Draw(0, 0, sheet);
+}
+
+void TForm1::FormActivate(QObject*) {
+    mc1->setDate(to_qdate(Date()));
+}
+
+bool TForm1::event(QEvent* event) {
+    // Today's date is set once, when the window first comes up (shown, or
+    // activated if that comes first); activating it again later must leave
+    // the user's date alone.
+    if (!activated_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
+        activated_ = true;
+        run_handler([this] { FormActivate(this); });
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::run_handler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        report_failure(message_of(std::current_exception()));
+    }
+}
+
+void TForm1::run_sheet_handler(QObject* sender) {
+    try {
+        Paintbox1Paint(sender);
+        failed_sheet_.clear();
+        return;
+    } catch (...) {
+        const QString message = message_of(std::current_exception());
+        shown_.reset();
+        // A failing month fails again on every repaint (and the box itself
+        // causes repaints): report it once, keyed on the month alone.
+        QString month;
+        try {
+            std::uint16_t year = 0, month_number = 0, day = 0;
+            DecodeDate(picked_date(), year, month_number, day);
+            month = QStringLiteral("%1-%2").arg(year).arg(month_number);
+        } catch (...) {
+            month = QString::number(picked_date());
+        }
+        if (month != failed_sheet_) {
+            failed_sheet_ = month;
+            report_failure(message);
+        }
+    }
+    // No part of the failed sheet is shown, and neither is the sheet of the
+    // previous date: the paint box goes blank.
+    if (sender != Paintbox1) Paintbox1->Draw(0, 0, QImage());
+}
+
+void TForm1::report_failure(const QString& message) {
+    // Never open a modal box inside a handler (a paint event above all): it
+    // would run a nested event loop that paints, fails and reports again.
+    pending_failures_.append(message);
+    QTimer::singleShot(0, this, &TForm1::show_failures);
+}
+
+void TForm1::show_failures() {
+    if (showing_failure_) return;  // the open box's loop shows the rest
+    showing_failure_ = true;
+    while (!pending_failures_.isEmpty())
+        QMessageBox::critical(this, QStringLiteral("Quendar"), pending_failures_.takeFirst());
+    showing_failure_ = false;
+}
+
+QString TForm1::tooltip_at(QPoint point) const {
+    if (!shown_) return {};
+    const int cell = SheetGeometry(Paintbox1->size()).cell_at(point);
+    const int day = cell - shown_->first_cell + 1;
+    if (cell < 0 || day < 1 || day > static_cast<int>(shown_->days.size())) return {};
+    return day_tooltip(shown_->year, shown_->month, day,
+                       shown_->days[static_cast<std::size_t>(day - 1)]);
+}
+
+}  // namespace quendar
