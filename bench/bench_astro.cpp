@@ -3,6 +3,10 @@
 // and the nutation twice; nothing is cached.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <vector>
+
+#include "fpmath.h"
 #include "moon.h"
 #include "vsop.h"
 
@@ -35,5 +39,42 @@ void BM_earth_heliocentric(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_earth_heliocentric)->Unit(benchmark::kMicrosecond);
+
+// The extended cosine behind the series, against the two alternatives: the
+// x87 unit's microcoded FCOS and glibc's cosl.  Each iteration takes the
+// cosines of the 2,425 VSOP87 term arguments at one instant.
+std::vector<long double> term_arguments() {
+    std::vector<long double> arguments;
+    const long double tau = 0.26L;
+    const quendar::SeriesTable* coordinates[] = {quendar::vsop87d_earth_L, quendar::vsop87d_earth_B,
+                                                 quendar::vsop87d_earth_R};
+    const int powers[] = {6, 5, 6};
+    for (int c = 0; c < 3; ++c)
+        for (int p = 0; p < powers[c]; ++p)
+            for (int i = 0; i < coordinates[c][p].count; ++i) {
+                const quendar::SeriesTerm& term = coordinates[c][p].terms[i];
+                arguments.push_back(term.phase + term.frequency * tau);
+            }
+    return arguments;
+}
+
+long double fcos(long double x) {
+    asm("fcos" : "+t"(x));
+    return x;
+}
+
+template <long double (*Cosine)(long double)>
+void BM_cosines_of_the_series(benchmark::State& state) {
+    const std::vector<long double> arguments = term_arguments();
+    for (auto _ : state) {
+        long double sum = 0;
+        for (long double x : arguments) sum += Cosine(x);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+long double library_cosl(long double x) { return cosl(x); }
+BENCHMARK(BM_cosines_of_the_series<quendar::cos_x>)->Name("cosines/series_cos_x")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_cosines_of_the_series<fcos>)->Name("cosines/x87_fcos")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_cosines_of_the_series<library_cosl>)->Name("cosines/glibc_cosl")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
