@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quendar"));
+    // Ties the window to its desktop entry (and so to its icon) on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quendar.Quendar"));
 
     std::unique_ptr<quendar::TForm1> form;
     try {
