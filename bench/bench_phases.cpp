@@ -1,0 +1,46 @@
+// Cost of the principal phases of one month beside that of one Moon age: the
+// target is that a month's phases cost no more than 16 ages.  Both run in the
+// same program, so the ratio holds whatever the speed of the machine or of the
+// trigonometric primitives.
+#include <benchmark/benchmark.h>
+
+#include "moon.h"
+#include "phases.h"
+
+namespace {
+
+using quendar::TDateTime;
+
+void BM_moon_age(benchmark::State& state) {
+    TDateTime t = 46000.5;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quendar::moon_age(t));
+        t += 1;
+    }
+}
+BENCHMARK(BM_moon_age)->Unit(benchmark::kMicrosecond);
+
+// One calendar month after another from January 2026, as the window would ask
+// for them; a month holds four or five phases.
+void BM_principal_phases_month(benchmark::State& state) {
+    std::uint16_t year = 2026, month = 1;
+    for (auto _ : state) {
+        const TDateTime from = quendar::EncodeDate(year, month, 1);
+        month = month % 12 + 1;
+        if (month == 1) ++year;
+        const TDateTime to = quendar::EncodeDate(year, month, 1);
+        benchmark::DoNotOptimize(quendar::principal_phases(from, to));
+    }
+}
+BENCHMARK(BM_principal_phases_month)->Unit(benchmark::kMicrosecond);
+
+void BM_illuminated_fraction(benchmark::State& state) {
+    TDateTime t = 46000.5;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quendar::illuminated_fraction(t));
+        t += 1;
+    }
+}
+BENCHMARK(BM_illuminated_fraction)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
