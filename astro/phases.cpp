@@ -7,6 +7,7 @@
 #include "fpmath.h"
 #include "instant_range.h"
 #include "moon.h"
+#include "phase_root.h"
 
 namespace quendar {
 
@@ -198,16 +199,21 @@ constexpr long double mean_elongation_rate = 360 / synodic_month;
 constexpr long double time_tolerance = 1e-8L;  // days, below 1 ms
 constexpr int max_rounds = 4, max_steps = 12;
 
-// The instant at which normalize_360(Moon - Sun) equals 90 q degrees, near t.
+// Start values lie within 7 minutes of the roots; phases whose start value
+// lies further than this (days) outside [from, to) are not solved.
+constexpr long double start_margin = 0.1L;
+
+}  // namespace
+
 // Secant steps on the Moon against the straight-line Sun, anchored anew when
 // the root strays more than max_sun_step from the anchor.
-long double phase_root(long double t, Quarter quarter) {
+long double detail::phase_root(long double t, Quarter quarter) {
+    const long double target = 90.0L * static_cast<int>(quarter);
     for (int round = 0; round < max_rounds; ++round) {
+        const TDateTime anchor = static_cast<TDateTime>(t);
         SkyPosition sun;
-        sun_position(sun, static_cast<TDateTime>(t));
-        const LinearSunElongation g{static_cast<TDateTime>(t), sun.longitude, sun_rate(static_cast<TDateTime>(t)),
-                                    90.0L * static_cast<int>(quarter)};
-        const long double anchor = g.anchor;
+        sun_position(sun, anchor);
+        const LinearSunElongation g{anchor, sun.longitude, sun_rate(anchor), target};
         long double t0 = anchor, g0 = g(t0);
         long double t1 = t0 - g0 / mean_elongation_rate;
         for (int step = 0; step < max_steps && std::fabs(t1 - t0) >= time_tolerance; ++step) {
@@ -224,12 +230,6 @@ long double phase_root(long double t, Quarter quarter) {
     throw EInvalidOp("Mondphase ohne Lösung bei " + datetime_text(static_cast<TDateTime>(t)));
 }
 
-// Start values lie within 7 minutes of the roots; phases whose start value
-// lies further than this (days) outside [from, to) are not solved.
-constexpr long double start_margin = 0.1L;
-
-}  // namespace
-
 std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to) {
     check_instant(from, "Beginn des Zeitraums");
     check_instant(to, "Ende des Zeitraums", true);
@@ -244,7 +244,7 @@ std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to) {
         const long double start = estimated_phase(n);
         if (start >= to + start_margin) break;
         if (start < from - start_margin) continue;
-        const long double t = phase_root(start, quarter_of(n));
+        const long double t = detail::phase_root(start, quarter_of(n));
         const TDateTime instant = static_cast<TDateTime>(t);
         if (instant >= from && instant < to) events.push_back({quarter_of(n), instant});
     }

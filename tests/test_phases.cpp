@@ -13,6 +13,7 @@
 
 #include "angles.h"
 #include "moon.h"
+#include "phase_root.h"
 #include "phases.h"
 
 using namespace quendar;
@@ -87,6 +88,16 @@ TEST(PrincipalPhases, AreTheRootsOfTheTheoryInEveryEra) {
     EXPECT_LT(worst, 0.05L);
 }
 
+// Start values hours or days off, as Meeus's are not but a faulty one would
+// be: the root finder evaluates the Sun again where the root turns out to
+// lie and reaches the same instant.
+TEST(PhaseRoot, SameRootFromFarStarts) {
+    for (const PhaseEvent& e : principal_phases(EncodeDate(2026, 4, 1), EncodeDate(2026, 5, 1)))
+        for (double offset : {-3.0, -0.5, -0.02, 0.02, 0.5, 3.0})
+            EXPECT_NEAR(detail::phase_root(e.instant + offset, e.quarter), e.instant, 0.1 / 86400)
+                << date_text(e.instant) << " from " << offset << " days off";
+}
+
 // Meeus example 49.a: the new moon of 1977 February 18 at 3h37m40s TD (the
 // accurate instant he quotes).  The main terms of ELP-2000/82 put it within
 // a minute.
@@ -148,7 +159,7 @@ TEST(PrincipalPhases, NewMoonAcrossTheWrap) {
 TEST(PrincipalPhases, RangesSplitAnywhere) {
     const TDateTime from = EncodeDate(2031, 3, 1), to = EncodeDate(2031, 5, 1);
     const std::vector<PhaseEvent> whole = principal_phases(from, to);
-    ASSERT_EQ(whole.size(), 8u);
+    ASSERT_EQ(whole.size(), 9u);
     const double offsets[] = {0, 1e-10, 1.0 / 86400, 0.099, 0.101, 0.5, 3};
     for (const PhaseEvent& e : whole) {
         for (double offset : offsets)
