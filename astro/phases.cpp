@@ -24,49 +24,43 @@ long double angle_difference(long double a, long double b) {
 constexpr long double synodic_month = 29.530588861L;  // days, Meeus 49.1
 constexpr long double new_moon_2000 = 2451550.09766L;  // JDE of the mean new moon k = 0 (2000-01-06)
 
-// One periodic correction c E^e sin(m M + mp M' + f F + o Omega), days.
+// One periodic correction c E^e sin(m M + mp M' + f F + o Omega), days, with
+// its coefficient c for new moon, full moon and the quarters (Meeus's three
+// tables after 49.1, side by side; 0 where a table lacks the argument).  The
+// argument M' + 2 M takes E^0 at new and full moon but E^2 at the quarters, so
+// it has two rows.  The quarters add their own correction W in code.
 struct PhaseTerm {
-    long double coefficient;
+    long double new_moon, full_moon, quarter;
     std::int8_t e_power, M, Mprime, F, Omega;
 };
-
-// Meeus table after 49.1: new moon.
-constexpr PhaseTerm new_moon_terms[] = {
-    {-0.40720L, 0, 0, 1, 0, 0},  {0.17241L, 1, 1, 0, 0, 0},   {0.01608L, 0, 0, 2, 0, 0},
-    {0.01039L, 0, 0, 0, 2, 0},   {0.00739L, 1, -1, 1, 0, 0},  {-0.00514L, 1, 1, 1, 0, 0},
-    {0.00208L, 2, 2, 0, 0, 0},   {-0.00111L, 0, 0, 1, -2, 0}, {-0.00057L, 0, 0, 1, 2, 0},
-    {0.00056L, 1, 1, 2, 0, 0},   {-0.00042L, 0, 0, 3, 0, 0},  {0.00042L, 1, 1, 0, 2, 0},
-    {0.00038L, 1, 1, 0, -2, 0},  {-0.00024L, 1, -1, 2, 0, 0}, {-0.00017L, 0, 0, 0, 0, 1},
-    {-0.00007L, 0, 2, 1, 0, 0},  {0.00004L, 0, 0, 2, -2, 0},  {0.00004L, 0, 3, 0, 0, 0},
-    {0.00003L, 0, 1, 1, -2, 0},  {0.00003L, 0, 0, 2, 2, 0},   {-0.00003L, 0, 1, 1, 2, 0},
-    {0.00003L, 0, -1, 1, 2, 0},  {-0.00002L, 0, -1, 1, -2, 0}, {-0.00002L, 0, 1, 3, 0, 0},
-    {0.00002L, 0, 0, 4, 0, 0},
-};
-
-// Full moon: the same arguments, the first sixteen coefficients differ.
-constexpr PhaseTerm full_moon_terms[] = {
-    {-0.40614L, 0, 0, 1, 0, 0},  {0.17302L, 1, 1, 0, 0, 0},   {0.01614L, 0, 0, 2, 0, 0},
-    {0.01043L, 0, 0, 0, 2, 0},   {0.00734L, 1, -1, 1, 0, 0},  {-0.00515L, 1, 1, 1, 0, 0},
-    {0.00209L, 2, 2, 0, 0, 0},   {-0.00111L, 0, 0, 1, -2, 0}, {-0.00057L, 0, 0, 1, 2, 0},
-    {0.00056L, 1, 1, 2, 0, 0},   {-0.00042L, 0, 0, 3, 0, 0},  {0.00042L, 1, 1, 0, 2, 0},
-    {0.00038L, 1, 1, 0, -2, 0},  {-0.00024L, 1, -1, 2, 0, 0}, {-0.00017L, 0, 0, 0, 0, 1},
-    {-0.00007L, 0, 2, 1, 0, 0},  {0.00004L, 0, 0, 2, -2, 0},  {0.00004L, 0, 3, 0, 0, 0},
-    {0.00003L, 0, 1, 1, -2, 0},  {0.00003L, 0, 0, 2, 2, 0},   {-0.00003L, 0, 1, 1, 2, 0},
-    {0.00003L, 0, -1, 1, 2, 0},  {-0.00002L, 0, -1, 1, -2, 0}, {-0.00002L, 0, 1, 3, 0, 0},
-    {0.00002L, 0, 0, 4, 0, 0},
-};
-
-// First and last quarter; the quarter's own correction W follows in code.
-constexpr PhaseTerm quarter_terms[] = {
-    {-0.62801L, 0, 0, 1, 0, 0},  {0.17172L, 1, 1, 0, 0, 0},   {-0.01183L, 1, 1, 1, 0, 0},
-    {0.00862L, 0, 0, 2, 0, 0},   {0.00804L, 0, 0, 0, 2, 0},   {0.00454L, 1, -1, 1, 0, 0},
-    {0.00204L, 2, 2, 0, 0, 0},   {-0.00180L, 0, 0, 1, -2, 0}, {-0.00070L, 0, 0, 1, 2, 0},
-    {-0.00040L, 0, 0, 3, 0, 0},  {-0.00034L, 1, -1, 2, 0, 0}, {0.00032L, 1, 1, 0, 2, 0},
-    {0.00032L, 1, 1, 0, -2, 0},  {-0.00028L, 2, 2, 1, 0, 0},  {0.00027L, 1, 1, 2, 0, 0},
-    {-0.00017L, 0, 0, 0, 0, 1},  {-0.00005L, 0, -1, 1, -2, 0}, {0.00004L, 0, 0, 2, 2, 0},
-    {-0.00004L, 0, 1, 1, 2, 0},  {0.00004L, 0, -2, 1, 0, 0},  {0.00003L, 0, 1, 1, -2, 0},
-    {0.00003L, 0, 3, 0, 0, 0},   {0.00002L, 0, 0, 2, -2, 0},  {0.00002L, 0, -1, 1, 2, 0},
-    {-0.00002L, 0, 1, 3, 0, 0},
+constexpr PhaseTerm phase_terms[] = {
+    {-0.40720L, -0.40614L, -0.62801L, 0, 0, 1, 0, 0},  // M'
+    {0.17241L, 0.17302L, 0.17172L, 1, 1, 0, 0, 0},     // M
+    {0.01608L, 0.01614L, 0.00862L, 0, 0, 2, 0, 0},     // 2M'
+    {0.01039L, 0.01043L, 0.00804L, 0, 0, 0, 2, 0},     // 2F
+    {0.00739L, 0.00734L, 0.00454L, 1, -1, 1, 0, 0},    // M' - M
+    {-0.00514L, -0.00515L, -0.01183L, 1, 1, 1, 0, 0},  // M' + M
+    {0.00208L, 0.00209L, 0.00204L, 2, 2, 0, 0, 0},     // 2M
+    {-0.00111L, -0.00111L, -0.00180L, 0, 0, 1, -2, 0}, // M' - 2F
+    {-0.00057L, -0.00057L, -0.00070L, 0, 0, 1, 2, 0},  // M' + 2F
+    {0.00056L, 0.00056L, 0.00027L, 1, 1, 2, 0, 0},     // 2M' + M
+    {-0.00042L, -0.00042L, -0.00040L, 0, 0, 3, 0, 0},  // 3M'
+    {0.00042L, 0.00042L, 0.00032L, 1, 1, 0, 2, 0},     // M + 2F
+    {0.00038L, 0.00038L, 0.00032L, 1, 1, 0, -2, 0},    // M - 2F
+    {-0.00024L, -0.00024L, -0.00034L, 1, -1, 2, 0, 0}, // 2M' - M
+    {-0.00017L, -0.00017L, -0.00017L, 0, 0, 0, 0, 1},  // Omega
+    {-0.00007L, -0.00007L, 0, 0, 2, 1, 0, 0},          // M' + 2M
+    {0, 0, -0.00028L, 2, 2, 1, 0, 0},                  // M' + 2M, quarters
+    {0.00004L, 0.00004L, 0.00002L, 0, 0, 2, -2, 0},    // 2M' - 2F
+    {0.00004L, 0.00004L, 0.00003L, 0, 3, 0, 0, 0},     // 3M
+    {0.00003L, 0.00003L, 0.00003L, 0, 1, 1, -2, 0},    // M' + M - 2F
+    {0.00003L, 0.00003L, 0.00004L, 0, 0, 2, 2, 0},     // 2M' + 2F
+    {-0.00003L, -0.00003L, -0.00004L, 0, 1, 1, 2, 0},  // M' + M + 2F
+    {0.00003L, 0.00003L, 0.00002L, 0, -1, 1, 2, 0},    // M' - M + 2F
+    {-0.00002L, -0.00002L, -0.00005L, 0, -1, 1, -2, 0}, // M' - M - 2F
+    {-0.00002L, -0.00002L, -0.00002L, 0, 1, 3, 0, 0},  // 3M' + M
+    {0.00002L, 0.00002L, 0, 0, 0, 4, 0, 0},            // 4M'
+    {0, 0, 0.00004L, 0, -2, 1, 0, 0},                  // M' - 2M
 };
 
 // The planetary arguments A1 ... A14 (degrees, phase + rate k) and their
@@ -118,14 +112,14 @@ long double estimated_phase(std::int64_t n) {
     const long double Om = 124.7746L - 1.56375588L * k + T * T * (0.0020672L + 0.00000215L * T);
 
     const Quarter quarter = quarter_of(n);
-    const PhaseTerm* terms = quarter == Quarter::NewMoon    ? new_moon_terms
-                             : quarter == Quarter::FullMoon ? full_moon_terms
-                                                            : quarter_terms;
+    const long double PhaseTerm::*column = quarter == Quarter::NewMoon    ? &PhaseTerm::new_moon
+                                           : quarter == Quarter::FullMoon ? &PhaseTerm::full_moon
+                                                                          : &PhaseTerm::quarter;
     long double correction = 0;
-    for (std::size_t i = 0; i < std::size(new_moon_terms); ++i) {
-        const PhaseTerm& term = terms[i];
+    for (const PhaseTerm& term : phase_terms) {
+        if (term.*column == 0) continue;
         const long double argument = term.M * M + term.Mprime * Mp + term.F * F + term.Omega * Om;
-        long double value = term.coefficient * sin_deg(argument);
+        long double value = term.*column * sin_deg(argument);
         for (int e = 0; e < term.e_power; ++e) value = value * E;
         correction = correction + value;
     }
