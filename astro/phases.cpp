@@ -83,23 +83,26 @@ long double lunation(std::int64_t n) { return static_cast<long double>(n) / 4; }
 Quarter quarter_of(std::int64_t n) { return static_cast<Quarter>(((n % 4) + 4) % 4); }
 
 // TDateTime (TT) of the mean phase n: Meeus 49.1, moved to where the mean
-// elongation D of this library's Moon (Meeus 47.2) is 90 n degrees.  49.1
-// rests on a D whose T^2 term is 0.00025 deg/century^2 larger; by the year
-// 9999 that alone would put it hours from the phases of this theory.
+// elongation D of this library's Moon (Meeus 47.2) is 90 n degrees.  The D
+// implied by 49.1 has a T^2 term 0.00025 deg/century^2 more negative; by the
+// year 9999 that alone would put it three hours from the phases of this theory.
 long double mean_phase(std::int64_t n) {
     const long double k = lunation(n);
     const long double T = k / 1236.85L;
     const long double jde = new_moon_2000 + synodic_month * k +
                             T * T * (0.00015437L + T * (-0.000000150L + T * 0.00000000073L));
     const long double T1 = (jde - 2451545) / 36525;
-    const long double D = 297.8502042L + T1 * (445267.1115168L + T1 * (-0.00163L + T1 * (1.0L / 545868 - T1 / 113065000)));
-    const long double D_rate = 445267.1115168L / 36525;  // deg/day; the T^2 term changes it by 1e-6 relative at most
+    const long double D =
+        297.8502042L + T1 * (445267.1115168L + T1 * (-0.00163L + T1 * (1.0L / 545868 - T1 / 113065000)));
+    // deg/day; the T^2 term changes it by 1e-6 relative at most.
+    const long double D_rate = 445267.1115168L / 36525;
     return jde - angle_difference(D, 90.0L * static_cast<int>(quarter_of(n))) / D_rate - jd_offset;
 }
 
 // Meeus's estimate of the true phase n: the mean phase with the periodic
-// corrections of ch. 49.  It lies within a minute or two of this library's
-// own root, which is what the root finder needs from it.
+// corrections of ch. 49.  It lies within 70 s of this library's own root from
+// the year 1 to 5000 and within 7 minutes up to 9999, which is what the root
+// finder needs from it.
 long double estimated_phase(std::int64_t n) {
     const long double k = lunation(n);
     const long double T = k / 1236.85L;
@@ -233,7 +236,8 @@ std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to) {
     std::vector<PhaseEvent> events;
     // Two quarters before the mean phase at `from`: 49.1's secular terms and
     // the periodic corrections move a phase by less than two days.
-    std::int64_t n = round_to_int64(std::floor((datetime_to_jd(from) - new_moon_2000) / synodic_month * 4)) - 2;
+    const long double quarters_since_2000 = (datetime_to_jd(from) - new_moon_2000) / synodic_month * 4;
+    std::int64_t n = round_to_int64(std::floor(quarters_since_2000)) - 2;
     for (;; ++n) {
         const long double start = estimated_phase(n);
         if (start >= to + start_margin) break;

@@ -131,7 +131,8 @@ TEST(PrincipalPhases, CountsPerMonth) {
         const TDateTime to = EncodeDate(c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1);
         int counts[4] = {};
         for (const PhaseEvent& e : principal_phases(from, to)) ++counts[static_cast<int>(e.quarter)];
-        for (int q = 0; q < 4; ++q) EXPECT_EQ(counts[q], c.counts[q]) << c.year << "-" << c.month << " quarter " << q;
+        for (int q = 0; q < 4; ++q)
+            EXPECT_EQ(counts[q], c.counts[q]) << c.year << "-" << c.month << " quarter " << q;
     }
 }
 
@@ -219,7 +220,8 @@ TEST(DeltaT, PolynomialsJoin) {
     for (long double year : {500.0L, 1600.0L, 1700.0L, 1800.0L, 1860.0L, 1900.0L, 1920.0L, 1941.0L, 1961.0L,
                              1986.0L, 2005.0L, 2050.0L, 2150.0L}) {
         const long double t = 36540.5L + (year - 2000) * 365.2425L;
-        const long double step = delta_t(static_cast<TDateTime>(t + 1e-4L)) - delta_t(static_cast<TDateTime>(t - 1e-4L));
+        const long double step =
+            delta_t(static_cast<TDateTime>(t + 1e-4L)) - delta_t(static_cast<TDateTime>(t - 1e-4L));
         EXPECT_LT(std::fabs(step), 0.3L) << static_cast<double>(year);
     }
 }
