@@ -49,17 +49,17 @@ protected:
     QString sheet_month() const { return form.Paintbox1->accessibleName(); }
     static QString title_of(QDate date) { return sheet_title(date.year(), date.month()); }
 
-    // A click into the picker's text before character `position`.
-    void click_text(int position) {
+    // A point of the picker's text just right of the cursor place before
+    // character `position`.
+    QPoint text_point(int position) {
         for (int x = 0; x < edit->width(); ++x) {
             const QPoint point(x, edit->height() / 2);
-            if (edit->cursorPositionAt(point) == position) {
-                QTest::mouseClick(edit, Qt::LeftButton, {}, point + QPoint(1, 0));
-                return;
-            }
+            if (edit->cursorPositionAt(point) == position) return point + QPoint(1, 0);
         }
         ADD_FAILURE() << "no place for position " << position;
+        return {};
     }
+    void click_text(int position) { QTest::mouseClick(edit, Qt::LeftButton, {}, text_point(position)); }
 
     // Plays a script on the picker: characters are typed; {A} is Ctrl+A,
     // {day}, {month}, {year} a click into that field of "dd.MM.yyyy", and
@@ -295,6 +295,11 @@ TEST_F(Navigation, AClickSelectsTheFieldUnderThePointer) {
         click_text(position);
         EXPECT_EQ(edit->selectedText().toStdString(), field) << "click at " << position;
     }
+    // A double-click on a separator selects a field too, not the separator
+    // (QLineEdit's "word" there).
+    QTest::mouseDClick(edit, Qt::LeftButton, {}, (text_point(2) + text_point(3)) / 2);
+    EXPECT_TRUE(edit->selectedText() == QStringLiteral("15") || edit->selectedText() == QStringLiteral("04"))
+        << edit->selectedText().toStdString();
 }
 
 TEST_F(Navigation, TypedDatesLandAsTyped) {
@@ -381,6 +386,19 @@ TEST_F(Navigation, LeavingTheFieldTakesADateAndDropsTheRest) {
     EXPECT_EQ(str(form.mc1->date()), "2025-01-31");
     EXPECT_EQ(edit->text(), QStringLiteral("31.01.2025"));
     EXPECT_FALSE(form.mc1->shows_wrong_date());
+}
+
+TEST_F(Navigation, AFormatWithMonthNamesIsLeftToQDateEdit) {
+    form.mc1->setDisplayFormat(QStringLiteral("d. MMMM yyyy"));
+    pick(QDate(2025, 4, 15));
+    click_text(edit->text().size());  // the year
+    QTest::keyClick(form.mc1, Qt::Key_Up);
+    EXPECT_EQ(str(form.mc1->date()), "2026-04-15");
+    click_text(0);  // the day
+    QTest::keyClick(form.mc1, Qt::Key_Up);
+    EXPECT_EQ(str(form.mc1->date()), "2026-04-16");
+    QTest::keyClick(form.mc1, Qt::Key_PageDown);
+    EXPECT_EQ(str(form.mc1->date()), "2026-05-16");
 }
 
 TEST(DateLayout, NumericFormatsOnly) {

@@ -55,10 +55,15 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
     // QDateTimeEdit follows every move of the text cursor and, when the cursor
     // enters another field, replaces a text that is no date with the last
     // date: a day typed before its month (31 over April, then May) would be
-    // lost.  The fields are tracked here instead (settle, select_field).
+    // lost.  The fields are tracked here instead (settle, select_field); only
+    // a format this picker cannot read leaves the cursor to QDateTimeEdit.
+    // Its private slot is reached by name, as a string connection does.
     if (!disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this,
                     SLOT(_q_editorCursorPositionChanged(int, int))))
         qWarning("DatePicker: QDateTimeEdit's cursor tracking is still connected");
+    connect(lineEdit(), &QLineEdit::cursorPositionChanged, this, [this](int from, int to) {
+        if (!layout()) QMetaObject::invokeMethod(this, "_q_editorCursorPositionChanged", Q_ARG(int, from), Q_ARG(int, to));
+    });
     lineEdit()->installEventFilter(this);
 
     // A date set from outside (the wheel, a click on the sheet, "Heute")
@@ -137,21 +142,21 @@ QAbstractSpinBox::StepEnabled DatePicker::stepEnabled() const {
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* event) {
-    const auto layout = this->layout();
-    if (!layout) {
-        QDateEdit::keyPressEvent(event);
-        return;
-    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    switch (event->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
         // A month, with Ctrl a year.  (QAbstractSpinBox would step the field
         // under the cursor by ten.)
         if (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)
             step_months((event->key() == Qt::Key_PageDown ? 1 : -1) * (modifiers == Qt::NoModifier ? 1 : 12));
         event->accept();
         return;
+    }
+    const auto layout = this->layout();
+    if (!layout) {
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Like QAbstractSpinBox, leave a taken Enter to the window too.
@@ -288,7 +293,7 @@ void DatePicker::show_wrong(bool wrong) const {
         QPalette red = edit->palette();
         red.setColor(QPalette::Text, wrong_color);
         edit->setPalette(red);
-        edit->setToolTip(QStringLiteral("Kein gültiges Datum: möglich sind %1 bis %2.")
+        edit->setToolTip(QStringLiteral("Kein gültiges Datum. Möglich sind Daten vom %1 bis zum %2.")
                              .arg(locale().toString(minimumDate(), displayFormat()),
                                   locale().toString(maximumDate(), displayFormat())));
     } else {
@@ -340,12 +345,26 @@ void DatePicker::mousePressEvent(QMouseEvent* event) {
 }
 
 bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && layout()) {
-        // A click (not a drag, which selects by itself) selects the field
-        // under the pointer, so that digits typed replace it.
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText())
+    if (watched != lineEdit() || !layout()) return QDateEdit::eventFilter(watched, event);
+    // A click (not a drag, which selects by itself) and a double-click select
+    // the field under the pointer, so that digits typed replace it.  (A
+    // double-click would select a "word", which may be a separator.)
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && !lineEdit()->hasSelectedText())
             select_field(std::max(0, read(-1).field_at(lineEdit()->cursorPosition())));
         settle();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() == Qt::LeftButton) {
+            select_field(std::max(0, read(-1).field_at(lineEdit()->cursorPositionAt(mouse->position().toPoint()))));
+            settle();
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return QDateEdit::eventFilter(watched, event);
 }
