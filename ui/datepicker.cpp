@@ -69,7 +69,9 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
     // A date set from outside (the wheel, a click on the sheet, "Heute")
     // rewrites the text; keep the user in their field.
     connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (!typing_) select_field(field_);
+        if (typing_) return;
+        refused_.clear();
+        select_field(field_);
     });
 }
 

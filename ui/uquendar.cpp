@@ -13,8 +13,8 @@
 #include <exception>
 
 #include "canvas.h"
-#include "navigation.h"
 #include "moon.h"
+#include "navigation.h"
 
 namespace quendar {
 
