@@ -351,22 +351,17 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
     // A click (not a drag, which selects by itself) and a double-click select
     // the field under the pointer, so that digits typed replace it.  (A
     // double-click would select a "word", which may be a separator.)
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::LeftButton && !lineEdit()->hasSelectedText())
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText())
             select_field(std::max(0, read(-1).field_at(lineEdit()->cursorPosition())));
         settle();
-        break;
-    case QEvent::MouseButtonDblClick:
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             select_field(std::max(0, read(-1).field_at(lineEdit()->cursorPositionAt(mouse->position().toPoint()))));
             settle();
             return true;
         }
-        break;
-    default:
-        break;
     }
     return QDateEdit::eventFilter(watched, event);
 }
