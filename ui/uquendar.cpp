@@ -14,6 +14,7 @@
 
 #include "canvas.h"
 #include "moon.h"
+#include "navigation.h"
 
 namespace quendar {
 
@@ -182,7 +183,7 @@ TForm1::TForm1(QWidget* parent)
     label1->adjustSize();
     label1->setFocusPolicy(Qt::NoFocus);
 
-    mc1 = new QDateEdit(Panel1);
+    mc1 = new DatePicker(Panel1);
     mc1->setObjectName(QStringLiteral("mc1"));
     mc1->setCalendarPopup(true);
     mc1->setDisplayFormat(four_digit_year_format(locale().dateFormat(QLocale::ShortFormat)));
@@ -192,6 +193,7 @@ TForm1::TForm1(QWidget* parent)
     mc1->setFocusPolicy(Qt::StrongFocus);
     label1->setBuddy(mc1);
     mc1->setFocus();
+    button1 = new_today_button(Panel1);
 
     Paintbox1->OnPaint = [this](QObject* sender) { run_sheet_handler(sender); };
     Paintbox1->OnToolTip = [this](QPoint point) {
@@ -200,6 +202,7 @@ TForm1::TForm1(QWidget* parent)
         return text;
     };
     connect(mc1, &QDateEdit::dateChanged, this, [this] { run_sheet_handler(mc1); });
+    wire_navigation(Paintbox1, mc1, button1);
 }
 
 TDateTime TForm1::picked_date() const {
