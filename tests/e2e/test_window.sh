@@ -114,5 +114,5 @@ step "close the window"
 close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
 quendar_pid=
 echo "exited after $close_ms ms with status $close_status"
-[ "$close_status" = 0 ] || fail "exit status $status; program output: $(cat "$work/quendar.log")"
+[ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar.log")"
 echo "PASS"
