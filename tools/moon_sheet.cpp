@@ -338,6 +338,14 @@ void render_picture(QImage& sheet, int k, int scale, int ss, const AlbedoMap& ma
     }
 }
 
+// The PNG text of a rendered image: its title and the credit for the map.
+void label(QImage& image, const char* title) {
+    image.setText("Title", title);
+    image.setText("Source",
+                  "Clementine UVVIS basemap mosaic, NASA/SDIO, USGS Astrogeology "
+                  "(public domain)");
+}
+
 QImage render_sheet(const AlbedoMap& map, int scale) {
     QImage sheet(quendar::phase_sheet_width * scale, quendar::phase_sheet_height * scale,
                  QImage::Format_Grayscale8);
@@ -345,10 +353,7 @@ QImage render_sheet(const AlbedoMap& map, int scale) {
     const int ss = samples_per_side(map, disc_diameter * scale);
     for (int k = 0; k < phase_picture_count; ++k)
         render_picture(sheet, k, scale, ss, map, lighting_for(k));
-    sheet.setText("Title", "Quendar moon phases");
-    sheet.setText("Source",
-                  "Clementine UVVIS basemap mosaic, NASA/SDIO, USGS Astrogeology "
-                  "(public domain)");
+    label(sheet, "Quendar moon phases");
     return sheet;
 }
 
@@ -370,10 +375,7 @@ QImage render_icon(const AlbedoMap& map, int n) {
             row[px] = qRgba(grey, grey, grey, int(std::lround(255.0 * s.on_disc / (ss * ss))));
         }
     }
-    icon.setText("Title", "Quendar");
-    icon.setText("Source",
-                 "Clementine UVVIS basemap mosaic, NASA/SDIO, USGS Astrogeology "
-                 "(public domain)");
+    label(icon, "Quendar");
     return icon;
 }
 
