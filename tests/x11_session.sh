@@ -1,7 +1,7 @@
 # A virtual X server with a window manager, and the helpers that wait for the
-# Quendar window and close it as its close button does.  Sourced by the
-# end-to-end test (tests/e2e/test_window.sh) and the package test
-# (tests/package/run); needs Xvfb, openbox, xdotool and xprop (x11-utils).
+# Quendar window, measure it and close it as its close button does.  Sourced
+# by the end-to-end test (tests/e2e/test_window.sh) and the package test
+# (tests/package/run); needs Xvfb, openbox, xdotool, xprop and xwininfo.
 #
 # The caller provides $work, a scratch directory for the logs and openbox's
 # private configuration.  start_x11_session sets xvfb_pid and wm_pid and
@@ -60,6 +60,15 @@ stop_x11_session() {
 find_window() {
     wid=$(xdotool search --onlyvisible --pid "$1" --name '^Quendar$' 2>/dev/null | head -n1)
     [ -n "$wid" ]
+}
+
+# window_size WID: sets width and height to the size of the window's client
+# area in pixels.
+window_size() {
+    local info
+    info=$(xwininfo -id "$1")
+    width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 
 # close_window WID PID SECONDS: activates the window and presses Alt+F4, then

@@ -55,9 +55,7 @@ quendar_pid=$!
 wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
 
 step "client area and window hints"
-info=$(xwininfo -id "$wid")
-width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+window_size "$wid"
 [ "$width" = 865 ] && [ "$height" = 622 ] || fail "client area is ${width}x$height, not 865x622"
 hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
 grep -q 'minimum size: 865 by 622' <<<"$hints" && grep -q 'maximum size: 865 by 622' <<<"$hints" ||
