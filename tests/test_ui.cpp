@@ -98,6 +98,13 @@ constexpr int patience_ms = 20000;
 // times the wait before a box opens.
 constexpr int quiet_ms = 3 * static_cast<int>(FailureReport::quiet_time.count());
 
+// The time between two wheel steps of a fast user, and between two
+// keystrokes of a slow typist: long enough for the event loop to do what it
+// would do between them, and shorter than FailureReport::quiet_time, but
+// typing a whole date takes longer than that.
+constexpr int wheel_gap_ms = 20;
+constexpr int typing_gap_ms = static_cast<int>(FailureReport::quiet_time.count()) / 3;
+
 // Black one-pixel outline of a band from x 54 to 810 and y top to bottom,
 // filled inside (checked above the band's text).
 void expect_band(const QImage& s, int top, int bottom, QRgb fill) {
@@ -632,17 +639,17 @@ protected:
     bool box_count_reaches(std::size_t n) {
         return QTest::qWaitFor([&] { return boxes.shown.size() >= n; }, patience_ms);
     }
-    // Types text as keystrokes into the window that has the keyboard focus,
-    // letting the event loop run between them as on a desktop.
-    void type(const QString& text) {
-        for (QChar ch : text) {
-            QTest::keyClick(QGuiApplication::focusWindow(), ch.toLatin1());
-            QCoreApplication::processEvents();
-        }
+    // Types keystrokes into the window that has the keyboard focus, gap_ms
+    // apart, with the event loop running between them as on a desktop.
+    void type(const QString& text, int gap_ms) {
+        for (QChar ch : text) key(ch.toLatin1(), gap_ms);
     }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
-        QCoreApplication::processEvents();
+    template <typename Key>
+    void key(Key key, int gap_ms) {
+        QWindow* focus = QGuiApplication::focusWindow();
+        ASSERT_NE(focus, nullptr) << "no window has the keyboard";
+        QTest::keyClick(focus, key);
+        QTest::qWait(gap_ms);
     }
 };
 
@@ -687,9 +694,9 @@ TEST_F(FailingSheet, AFailingMonthIsReportedOnceAndLeavesTheSheetBlank) {
 }
 
 TEST_F(FailingSheet, TypingADateThroughAFailingMonthKeepsEveryKeystroke) {
-    // The user types 10.02.2007 over 15.01.2004 (the picker moves on to the
-    // next field by itself once one is full).  From the second digit of the
-    // month on, the picker reads a February, and every February fails.
+    // The user types 10.02.2007 over 15.01.2004, slowly (the picker moves on
+    // to the next field by itself once one is full).  From the second digit
+    // of the month on, the picker reads a February, and every February fails.
     failing[2] = [] { throw invalid_op; };
     form.mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     show_window();
@@ -698,8 +705,8 @@ TEST_F(FailingSheet, TypingADateThroughAFailingMonthKeepsEveryKeystroke) {
     ASSERT_EQ(QApplication::focusWidget(), form.mc1);
     form.mc1->setSelectedSection(QDateTimeEdit::DaySection);
 
-    type(QStringLiteral("10022007"));
-    key(Qt::Key_Return);
+    type(QStringLiteral("10022007"), typing_gap_ms);
+    key(Qt::Key_Return, typing_gap_ms);
     EXPECT_TRUE(boxes.shown.empty()) << "a box opened while the user was typing";
     EXPECT_EQ(form.mc1->date(), QDate(2007, 2, 10));
 
@@ -725,7 +732,7 @@ TEST_F(FailingSheet, ARunOfWheelStepsThroughFailingMonthsOpensOneBox) {
         QWheelEvent wheel(centre, form.mc1->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(form.mc1, &wheel);
-        QCoreApplication::processEvents();
+        QTest::qWait(wheel_gap_ms);
     }
     EXPECT_EQ(form.mc1->date(), QDate(2034, 2, 15));  // every step taken
     EXPECT_EQ(boxes.shown.size(), 1u) << "a box opened in the middle of the run";
