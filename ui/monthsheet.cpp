@@ -88,6 +88,9 @@ int days_in_month(bool leap, int month) {
 
 int first_cell_index(int day_of_week, int day) {
     int f = day_of_week - day;
+    // 2, not 0: a month that begins on a Sunday or a Monday starts in the
+    // second row and leaves the first empty, as the sheet has always been
+    // drawn; six rows still hold every month (the last cell is 8 + 31 - 1).
     while (f < 2) f += 7;
     return f;
 }
@@ -205,6 +208,7 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
             const int k = phase_picture_index(a, previous);
             const PictureRect s = phase_picture_rect(k);
             const int p = f + d - 1, r = p / 7, c = p % 7;
+            // PictureRect's right and bottom lie outside it; QRect's inside.
             canvas.CopyRect(g.picture(c, r), pictures,
                             QRect(QPoint(s.left, s.top), QPoint(s.right - 1, s.bottom - 1)));
             shown.push_back(DayPhase{a, k});

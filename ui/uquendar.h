@@ -40,8 +40,9 @@ public:
     PictureImage* image1;
 
     // Draws the month sheet of mc1's date onto Paintbox1 (its paint event
-    // and mc1's change event).  Throws what the composition throws; nothing
-    // is drawn then.
+    // and mc1's change event; from the change event the composed sheet is
+    // shown by the paint event that follows).  Throws what the composition
+    // throws; nothing is drawn then.
     void Paintbox1Paint(QObject* Sender);
     // Sets mc1 to today.  Runs once, when the window is first shown or
     // activated.
