@@ -1,5 +1,6 @@
 // Composing one month sheet: 31 Moon ages (a full Sun and Moon position each)
-// and all the drawing, as every redraw of the window does.
+// and all the drawing, as every redraw of the window does.  The ages alone are
+// bench_astro's BM_moon_age_month.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -23,17 +24,10 @@ void compose(benchmark::State& state, qreal ratio) {
 void BM_ComposeMonthSheet(benchmark::State& state) { compose(state, 1.0); }
 void BM_ComposeMonthSheetDoubleDensity(benchmark::State& state) { compose(state, 2.0); }
 
-void BM_MoonAgesOfAMonth(benchmark::State& state) {
-    const quendar::TDateTime first = quendar::EncodeDate(2003, 12, 1) + 0.5;
-    for (auto _ : state)
-        for (int d = 0; d < 31; ++d) benchmark::DoNotOptimize(quendar::moon_age(first + d));
-}
-
 }  // namespace
 
 BENCHMARK(BM_ComposeMonthSheet)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMonthSheetDoubleDensity)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MoonAgesOfAMonth)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     // Fonts need a GUI application; no display is needed.
