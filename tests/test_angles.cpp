@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "moon_age_reference.h"
 #include "near_x.h"
 
 #include "angles.h"
 #include "fpmath.h"
+#include "moon.h"
 
 using namespace quendar;
 
@@ -138,6 +140,15 @@ TEST(Trigonometry, PrimitivesAgreeWithTheLibraryToTheLastPlaces) {
     EXPECT_LE(ulps(cos_x(pi_x / 2), std::cos(pi_x / 2)), 1);
     EXPECT_LE(ulps(sin_x(pi_x), std::sin(pi_x)), 1);
     EXPECT_LE(ulps(cos_x(3 * pi_x / 2), std::cos(3 * pi_x / 2)), 1);
+}
+
+// The Moon's age rests on these primitives, 2,425 VSOP87 cosines and a few
+// hundred lunar and nutation sines and cosines per call.  Their last places
+// may change with their implementation; the ages may not move by more than
+// 1e-15 days from those recorded with the earlier implementation, across the
+// whole range of the date picker.
+TEST(Trigonometry, MoonAgesStayWithin1e15DaysOfTheRecord) {
+    for (const RecordedAge& r : recorded_ages) EXPECT_NEAR_X(moon_age(r.instant), r.age, 1e-15L) << r.instant;
 }
 
 }  // namespace
