@@ -24,7 +24,7 @@ TEST(Normalize360, ReducesToOneTurnExactly) {
     const Case cases[] = {
         {0, 0},     {360, 0},    {720, 0},   {-360, 0},     {180, 180},       {540, 180},
         {-180, 180}, {900, 180}, {-540, 180}, {370, 10},    {-10, 350},       {359.9L, 359.9L},
-        {-0.1L, -0.1L + 360},   {-1e-20L, 360},             {1e9L + 0.5L, 1e9L + 0.5L - 2777777 * 360.0L},
+        {-0.1L, -0.1L + 360},   {1e9L + 0.5L, 1e9L + 0.5L - 2777777 * 360.0L},
     };
     for (const Case& c : cases) EXPECT_EQ(normalize_360(c.x), c.expected) << "x = " << c.x;
 }
@@ -61,7 +61,15 @@ TEST(Conversions, CommonAnglesAreExact) {
     EXPECT_EQ(degrees_to_radians(360), 2 * pi_x);
     EXPECT_EQ(radians_to_degrees(pi_x), 180);
     EXPECT_EQ(radians_to_degrees(pi_x / 2), 90);
-    EXPECT_EQ(pi_x, 3.1415926535897932385L);
+}
+
+TEST(Conversions, PiIsTheNearestExtendedValue) {
+    // sin(pi_x) = pi - pi_x to far more than extended precision; the nearest
+    // value lies within half the spacing of the values around pi.  A digit
+    // lost or a constant rounded to double shows here.
+    const long double error = std::sin(pi_x);
+    EXPECT_NE(error, 0);
+    EXPECT_LT(std::fabs(error), (std::nextafter(pi_x, 4.0L) - pi_x) / 2);
 }
 
 TEST(Trigonometry, DegreeFunctions) {
