@@ -66,8 +66,8 @@ long double sqrt_x(long double x);
 
 // Sine, cosine and tangent of an angle in radians; EInvalidOp for a NaN or an
 // infinity.  Sine and cosine are inline (below).
-long double sin_x(long double x);
-long double cos_x(long double x);
+inline long double sin_x(long double x);
+inline long double cos_x(long double x);
 long double tan_x(long double x);
 
 // Two-argument arc tangent of y / x in radians, in [-pi, pi], with the
