@@ -18,9 +18,6 @@ std::string show(long double x) {
     return s.str();
 }
 
-// 2^63, the first value outside int64_t.
-constexpr long double two_63 = 9223372036854775808.0L;
-
 void require_finite(long double x, const char* operation) {
     if (!std::isfinite(x)) throw EInvalidOp(std::string(operation) + " von " + show(x));
 }
@@ -74,17 +71,8 @@ long double atan2_x(long double y, long double x) {
     return std::atan2(y, x);
 }
 
-std::int64_t round_to_int64(long double x) {
-    // The range check comes first: converting a value outside int64_t is
-    // undefined in C++, so such a value must never reach the conversion.
-    // Near 2^63 the extended format has no fractions left, so a value in
-    // range stays in range once rounded.
-    if (!(x >= -two_63 && x < two_63)) throw EInvalidOp("Rundung von " + show(x) + " auf 64 Bit");
-    // FISTP itself rather than llrintl, which is a library call: to nearest,
-    // ties to even (the default mode).
-    std::int64_t n;
-    asm("fistpll %0" : "=m"(n) : "t"(x) : "st");
-    return n;
+void detail::round_out_of_range(long double x) {
+    throw EInvalidOp("Rundung von " + show(x) + " auf 64 Bit");
 }
 
 long double divide_x(long double x, long double y) {

@@ -77,14 +77,35 @@ long double atan2_x(long double y, long double x);
 
 // x rounded to the nearest integer, halves to the even integer, as a signed
 // 64-bit integer.  EInvalidOp when x is a NaN, an infinity or outside the
-// range of int64_t.
-std::int64_t round_to_int64(long double x);
+// range of int64_t.  Inline (below).
+inline std::int64_t round_to_int64(long double x);
 
 // x / y; EZeroDivide when y is zero and x is nonzero, EInvalidOp for 0 / 0 or
 // a NaN operand, EOverflow when a finite quotient exceeds the format.
 long double divide_x(long double x, long double y);
 
-// --- Sine and cosine ------------------------------------------------------
+// --- Inline definitions ---------------------------------------------------
+
+namespace detail {
+
+// Raises the EInvalidOp of round_to_int64.
+[[noreturn, gnu::cold]] void round_out_of_range(long double x);
+
+}  // namespace detail
+
+inline std::int64_t round_to_int64(long double x) {
+    // The range check comes first: converting a value outside int64_t is
+    // undefined in C++, so such a value must never reach the conversion.
+    // Near 2^63 the extended format has no fractions left, so a value in
+    // range stays in range once rounded.
+    if (!(x >= -0x1p63L && x < 0x1p63L)) [[unlikely]]
+        detail::round_out_of_range(x);
+    // FISTP itself: to nearest, ties to even (the default mode).  llrintl
+    // would be a library call.
+    std::int64_t n;
+    asm("fistpll %0" : "=m"(n) : "t"(x) : "st");
+    return n;
+}
 
 namespace detail {
 
