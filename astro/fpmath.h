@@ -223,7 +223,10 @@ inline long double cos_shifted(long double x) {
 
 }  // namespace detail
 
-inline long double sin_x(long double x) { return detail::cos_shifted<1>(x); }
+inline long double sin_x(long double x) {
+    if (x == 0) return x;  // sin(-0) is -0; the kernel's sum would give +0
+    return detail::cos_shifted<1>(x);
+}
 inline long double cos_x(long double x) { return detail::cos_shifted<0>(x); }
 
 }  // namespace quendar

@@ -178,6 +178,7 @@ TEST(Trigonometry, PrimitivesAgreeWithTheLibraryToTheLastPlaces) {
 
     // Exact quadrant points and the values closest to them.
     EXPECT_EQ(sin_x(0), 0);
+    EXPECT_TRUE(std::signbit(sin_x(-0.0L)));
     EXPECT_EQ(cos_x(0), 1);
     EXPECT_LE(ulps(cos_x(pi_x / 2), std::cos(pi_x / 2)), 1);
     EXPECT_LE(ulps(sin_x(pi_x), std::sin(pi_x)), 1);
