@@ -33,16 +33,17 @@ long double TVSOP::sum_series(const TermAccessor& accessor) const {
     const long double tau = millennia_since_j2000();
     long double S[highest_power + 1];
     for (std::int32_t p = 0; p <= highest_power; ++p) {
-        S[p] = 0;
+        long double s = 0;  // a local, not S[p], so that it stays in a register
         // Each pass ends at the all-zero term past the end of the series, the
         // one end mark a body's accessors give (they serve no counts); no
         // stored amplitude is zero, so every stored term is summed.
         for (std::int32_t i = 0;; ++i) {
             const SeriesTerm term = accessor(i, p);
             const long double c = term.amplitude * cos_x(term.phase + term.frequency * tau);
-            S[p] = S[p] + c;
+            s = s + c;
             if (c == 0) break;
         }
+        S[p] = s;
     }
     // Horner's scheme in tau, innermost bracket first; the sums are in units
     // of 1e-8 rad or 1e-8 au and are scaled once.
@@ -51,14 +52,16 @@ long double TVSOP::sum_series(const TermAccessor& accessor) const {
 }
 
 long double TVSOP::heliocentric_longitude() const {
-    return sum_series({*this, &TVSOP::longitude_term});
+    return sum_series({*this, TermAccessor::Coordinate::longitude});
 }
 
 long double TVSOP::heliocentric_latitude() const {
-    return sum_series({*this, &TVSOP::latitude_term});
+    return sum_series({*this, TermAccessor::Coordinate::latitude});
 }
 
-long double TVSOP::radius_vector() const { return sum_series({*this, &TVSOP::radius_term}); }
+long double TVSOP::radius_vector() const {
+    return sum_series({*this, TermAccessor::Coordinate::radius});
+}
 
 // Meeus 32.3: from the dynamical ecliptic and equinox of VSOP87 to FK5.  Both
 // corrections come from the unreduced L and B.
@@ -86,7 +89,9 @@ SeriesTerm TVSOPEarth::radius_term(std::int32_t index, std::int32_t power) const
     return term_of(vsop87d_earth_R, 6, index, power);
 }
 
-void earth_heliocentric(TDateTime t, long double& L, long double& B, long double& R) {
+// Flattened: inlined down to the series sums, where the compiler sees the
+// body's class and devirtualizes and inlines the term accessors.
+[[gnu::flatten]] void earth_heliocentric(TDateTime t, long double& L, long double& B, long double& R) {
     planet_heliocentric<TVSOPEarth>(t, L, B, R);
 }
 

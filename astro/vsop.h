@@ -35,12 +35,20 @@ public:
     virtual SeriesTerm latitude_term(std::int32_t index, std::int32_t power) const = 0;
     virtual SeriesTerm radius_term(std::int32_t index, std::int32_t power) const = 0;
 
-    // A body together with one of its term accessors.
+    // A body together with one of its term accessors.  The accessor is called
+    // as a virtual function of the body, not through a pointer to member, so
+    // that the compiler can devirtualize and inline it where it knows the
+    // body's class (as in planet_heliocentric).
     struct TermAccessor {
+        enum class Coordinate { longitude, latitude, radius };
         const TVSOP& body;
-        SeriesTerm (TVSOP::*term)(std::int32_t, std::int32_t) const;
+        Coordinate coordinate;
         SeriesTerm operator()(std::int32_t index, std::int32_t power) const {
-            return (body.*term)(index, power);
+            switch (coordinate) {
+                case Coordinate::longitude: return body.longitude_term(index, power);
+                case Coordinate::latitude: return body.latitude_term(index, power);
+                default: return body.radius_term(index, power);
+            }
         }
     };
 

@@ -1,6 +1,15 @@
 // Cost of the Moon's age: one call, and one month as the calendar draws it
 // (31 noons).  Each call evaluates the full VSOP87D Earth, the lunar series
 // and the nutation twice; nothing is cached.
+//
+// Each astronomy benchmark runs twice: with the library's own sine and cosine
+// (kernel) and with the same code built with the x87 unit's FSIN and FCOS in
+// their place (x87_fcos, see CMakeLists.txt).  The target for the kernel:
+// BM_moon_age at most 0.8 times BM_moon_age/x87_fcos, on AMD processors too,
+// where FCOS is cheap.  Compare the two within one run, for instance
+//
+//   bench_astro --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//               --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,39 +19,60 @@
 #include "moon.h"
 #include "vsop.h"
 
+// The same functions of the FSIN/FCOS build, in its renamed namespace.
+namespace quendar_x87 {
+long double moon_age(quendar::TDateTime instant);
+void earth_heliocentric(quendar::TDateTime t, long double& L, long double& B, long double& R);
+}  // namespace quendar_x87
+
 namespace {
 
 using quendar::TDateTime;
 
+using MoonAge = long double (*)(TDateTime);
+using EarthHeliocentric = void (*)(TDateTime, long double&, long double&, long double&);
+
+template <MoonAge moon_age>
 void BM_moon_age(benchmark::State& state) {
     TDateTime t = 46000.5;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(quendar::moon_age(t));
+        benchmark::DoNotOptimize(moon_age(t));
         t += 1;
     }
 }
-BENCHMARK(BM_moon_age)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_moon_age<quendar::moon_age>)->Name("BM_moon_age")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_moon_age<quendar_x87::moon_age>)->Name("BM_moon_age/x87_fcos")->Unit(benchmark::kMicrosecond);
 
+template <MoonAge moon_age>
 void BM_moon_age_month(benchmark::State& state) {
     const TDateTime first = 46023.5;  // 2026-01-01 12:00
     for (auto _ : state) {
-        for (int d = 0; d < 31; ++d) benchmark::DoNotOptimize(quendar::moon_age(first + d));
+        for (int d = 0; d < 31; ++d) benchmark::DoNotOptimize(moon_age(first + d));
     }
 }
-BENCHMARK(BM_moon_age_month)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_moon_age_month<quendar::moon_age>)->Name("BM_moon_age_month")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_moon_age_month<quendar_x87::moon_age>)
+    ->Name("BM_moon_age_month/x87_fcos")
+    ->Unit(benchmark::kMillisecond);
 
+template <EarthHeliocentric earth_heliocentric>
 void BM_earth_heliocentric(benchmark::State& state) {
     long double L, B, R;
     for (auto _ : state) {
-        quendar::earth_heliocentric(46000.5, L, B, R);
+        earth_heliocentric(46000.5, L, B, R);
         benchmark::DoNotOptimize(L);
     }
 }
-BENCHMARK(BM_earth_heliocentric)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_earth_heliocentric<quendar::earth_heliocentric>)
+    ->Name("BM_earth_heliocentric")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_earth_heliocentric<quendar_x87::earth_heliocentric>)
+    ->Name("BM_earth_heliocentric/x87_fcos")
+    ->Unit(benchmark::kMicrosecond);
 
-// The extended cosine behind the series, against the two alternatives: the
-// x87 unit's microcoded FCOS and glibc's cosl.  Each iteration takes the
-// cosines of the 2,425 VSOP87 term arguments at one instant.
+// The extended cosine alone, against the two alternatives: the x87 unit's
+// microcoded FCOS and glibc's cosl.  Each iteration takes the cosines of the
+// 2,425 VSOP87 term arguments at one instant.
 std::vector<long double> term_arguments() {
     std::vector<long double> arguments;
     const long double tau = 0.26L;

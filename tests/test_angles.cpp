@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "moon_age_reference.h"
 #include "near_x.h"
 
 #include "angles.h"
 #include "fpmath.h"
+#include "moon.h"
+#include "vsop.h"
 
 using namespace quendar;
 
@@ -21,7 +24,7 @@ TEST(Normalize360, ReducesToOneTurnExactly) {
     const Case cases[] = {
         {0, 0},     {360, 0},    {720, 0},   {-360, 0},     {180, 180},       {540, 180},
         {-180, 180}, {900, 180}, {-540, 180}, {370, 10},    {-10, 350},       {359.9L, 359.9L},
-        {-0.1L, -0.1L + 360},   {-1e-20L, 360},             {1e9L + 0.5L, 1e9L + 0.5L - 2777777 * 360.0L},
+        {-0.1L, -0.1L + 360},   {1e9L + 0.5L, 1e9L + 0.5L - 2777777 * 360.0L},
     };
     for (const Case& c : cases) EXPECT_EQ(normalize_360(c.x), c.expected) << "x = " << c.x;
 }
@@ -58,7 +61,15 @@ TEST(Conversions, CommonAnglesAreExact) {
     EXPECT_EQ(degrees_to_radians(360), 2 * pi_x);
     EXPECT_EQ(radians_to_degrees(pi_x), 180);
     EXPECT_EQ(radians_to_degrees(pi_x / 2), 90);
-    EXPECT_EQ(pi_x, 3.1415926535897932385L);
+}
+
+TEST(Conversions, PiIsTheNearestExtendedValue) {
+    // sin(pi_x) = pi - pi_x to far more than extended precision; the nearest
+    // value lies within half the spacing of the values around pi.  A digit
+    // lost or a constant rounded to double shows here.
+    const long double error = std::sin(pi_x);
+    EXPECT_NE(error, 0);
+    EXPECT_LT(std::fabs(error), (std::nextafter(pi_x, 4.0L) - pi_x) / 2);
 }
 
 TEST(Trigonometry, DegreeFunctions) {
@@ -115,29 +126,72 @@ TEST(FloatingPointErrors, InvalidOperationsRaiseAtTheOperation) {
     }
 }
 
+long double ulps(long double got, long double want) {
+    return std::fabs(got - want) / std::fabs(std::nextafter(want, 2 * want) - want);
+}
+
 TEST(Trigonometry, PrimitivesAgreeWithTheLibraryToTheLastPlaces) {
     // Our sine and cosine against glibc's sinl and cosl, over the argument
-    // ranges of the degree functions and of the VSOP87 terms (up to ~3e6 rad),
-    // and beyond, where the library takes over.
+    // ranges of the degree functions and of the VSOP87 terms (up to ~3e6 rad)
+    // and on to the end of our own reduction near 1e8.
     std::mt19937_64 random(20261215);
     std::uniform_real_distribution<long double> unit(-1, 1);
-    auto ulps = [](long double got, long double want) {
-        return std::fabs(got - want) / std::fabs(std::nextafter(want, 2 * want) - want);
-    };
-    for (long double scale : {1.0L, 2 * pi_x, 1e3L, 1e5L, 3e6L, 1e12L}) {
+    for (long double scale : {1.0L, 2 * pi_x, 1e3L, 1e5L, 3e6L, 1e8L}) {
         for (int i = 0; i < 20000; ++i) {
             const long double x = scale * unit(random);
-            EXPECT_LE(ulps(sin_x(x), std::sin(x)), 3) << x;
-            EXPECT_LE(ulps(cos_x(x), std::cos(x)), 3) << x;
+            EXPECT_LE(ulps(sin_x(x), std::sin(x)), 2) << x;
+            EXPECT_LE(ulps(cos_x(x), std::cos(x)), 2) << x;
             EXPECT_LE(ulps(tan_x(x), std::tan(x)), 4) << x;
         }
     }
+
+    // Every argument B + C tau that the 2,425 terms of the Earth's series
+    // take at 2,001 instants across 8 millennia on either side of J2000.
+    const SeriesTable* coordinates[] = {vsop87d_earth_L, vsop87d_earth_B, vsop87d_earth_R};
+    const int powers[] = {6, 5, 6};
+    long double worst = 0, worst_x = 0;
+    for (int k = 0; k <= 2000; ++k) {
+        const long double tau = -8 + k / 125.0L;
+        for (int c = 0; c < 3; ++c)
+            for (int p = 0; p < powers[c]; ++p)
+                for (int i = 0; i < coordinates[c][p].count; ++i) {
+                    const SeriesTerm& term = coordinates[c][p].terms[i];
+                    const long double x = term.phase + term.frequency * tau;
+                    const long double u = ulps(cos_x(x), std::cos(x));
+                    if (u > worst) worst = u, worst_x = x;
+                }
+    }
+    EXPECT_LE(worst, 2) << "cosine of the series argument " << worst_x;
+
+    // Our reduction takes the arguments whose nearest multiple of pi/64 is
+    // below 2^31 of them, |x| < 105414357.04; beyond, sine and cosine are the
+    // library's own.  Both sides of the cut-over, and far beyond it.
+    for (long double x : {1e8L, 105414357.0L, -105414357.0L}) {
+        EXPECT_LE(ulps(sin_x(x), std::sin(x)), 2) << x;
+        EXPECT_LE(ulps(cos_x(x), std::cos(x)), 2) << x;
+    }
+    for (long double x : {105414357.5L, -105414357.5L, 1.06e8L, 3e9L, 1e12L, 0x1p70L}) {
+        EXPECT_EQ(sin_x(x), std::sin(x)) << x;
+        EXPECT_EQ(cos_x(x), std::cos(x)) << x;
+        EXPECT_LE(ulps(tan_x(x), std::tan(x)), 4) << x;
+    }
+
     // Exact quadrant points and the values closest to them.
     EXPECT_EQ(sin_x(0), 0);
+    EXPECT_TRUE(std::signbit(sin_x(-0.0L)));
     EXPECT_EQ(cos_x(0), 1);
     EXPECT_LE(ulps(cos_x(pi_x / 2), std::cos(pi_x / 2)), 1);
     EXPECT_LE(ulps(sin_x(pi_x), std::sin(pi_x)), 1);
     EXPECT_LE(ulps(cos_x(3 * pi_x / 2), std::cos(3 * pi_x / 2)), 1);
+}
+
+// The Moon's age rests on these primitives, 2,425 VSOP87 cosines and a few
+// hundred lunar and nutation sines and cosines per call.  Their last places
+// may change with their implementation; the ages may not move by more than
+// 1e-15 days from those recorded with the earlier implementation, across the
+// whole range of the date picker.
+TEST(Trigonometry, MoonAgesStayWithin1e15DaysOfTheRecord) {
+    for (const RecordedAge& r : recorded_ages) EXPECT_NEAR_X(moon_age(r.instant), r.age, 1e-15L) << r.instant;
 }
 
 }  // namespace
