@@ -1,19 +1,19 @@
-# The committed coefficient tables (astro/*_tables.cpp) against what
-# tools/gen_tables.py makes of astro/data now: the generator writes into a
-# scratch directory and every file it writes must equal the committed one
-# byte for byte.
+# A committed generated file in astro/ against what its generator makes now:
+# the generator writes into a scratch directory and every file it writes must
+# equal the committed one byte for byte.
 #
-#   cmake -DPYTHON=python3 -DSOURCE_DIR=<top of the tree> -DSCRATCH=<dir> -P check_tables.cmake
+#   cmake -DPYTHON=python3 -DSOURCE_DIR=<top of the tree> -DGENERATOR=tools/<script>.py
+#         -DSCRATCH=<dir> -P check_tables.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
-execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/tools/gen_tables.py" --output-dir "${SCRATCH}"
+execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/${GENERATOR}" --output-dir "${SCRATCH}"
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "tools/gen_tables.py failed: ${result}")
+  message(FATAL_ERROR "${GENERATOR} failed: ${result}")
 endif()
 file(GLOB generated RELATIVE "${SCRATCH}" "${SCRATCH}/*")
 if(NOT generated)
-  message(FATAL_ERROR "tools/gen_tables.py wrote nothing into ${SCRATCH}")
+  message(FATAL_ERROR "${GENERATOR} wrote nothing into ${SCRATCH}")
 endif()
 set(stale "")
 foreach(name IN LISTS generated)
@@ -29,7 +29,7 @@ foreach(name IN LISTS generated)
 endforeach()
 if(stale)
   list(JOIN stale ", " stale)
-  message(FATAL_ERROR "${stale}: not what tools/gen_tables.py makes of astro/data.  "
-                      "Regenerate from the top of the tree with: python3 tools/gen_tables.py")
+  message(FATAL_ERROR "${stale}: not what ${GENERATOR} makes now.  "
+                      "Regenerate from the top of the tree with: python3 ${GENERATOR}")
 endif()
 message("generated tables up to date: ${generated}")

@@ -5,6 +5,9 @@ Run by hand from the project root:
 
     python3 tools/gen_cos_table.py
 
+The test generated_cos_table runs it with --output-dir into a scratch
+directory and checks that the committed file is what it writes.
+
 For j = 0 .. 127 the table holds cos(j pi/64) as the long double nearest to it
 (hi), the double nearest to the remainder (lo), so that hi + lo carries about
 117 bits, and the nearest of -1, 0 and 1 to hi when |hi| > 1/2, else 0 (unit).
@@ -15,6 +18,7 @@ It also prints the three parts of pi/64 of the kernel's argument reduction
 (astro/fpmath.h), for checking: P1 and P2 on the grids of 2^-35 and 2^-66,
 P3 the rest to 64 bits.
 """
+import argparse
 from pathlib import Path
 
 import mpmath
@@ -43,6 +47,10 @@ def literal(significand, exponent, suffix):
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--output-dir", type=Path, default=ROOT / "astro",
+                        help="where to write cos_table.inc (default: astro/)")
+    out_dir = parser.parse_args().output_dir
     mpmath.mp.prec = 256
     rows = []
     for j in range(STEPS):
@@ -57,7 +65,7 @@ def main():
             "// lo the nearest double to cos(j pi/64) - hi, unit the sign of hi where\n"
             "// |hi| > 1/2 and 0 elsewhere.\n"
             + "".join(rows))
-    (ROOT / "astro" / "cos_table.inc").write_text(text, encoding="utf-8")
+    (out_dir / "cos_table.inc").write_text(text, encoding="utf-8")
 
     pio64 = mpmath.pi / 64
     p1 = mpmath.nint(pio64 * 2**35)
