@@ -1,5 +1,5 @@
-// The main window: the month sheet above a bottom panel with a caption and
-// the date picker.
+// The main window: the month sheet above a bottom panel with a caption, the
+// date picker and the line of the month's principal phases.
 #pragma once
 
 #include <QDate>
@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "datetime.h"
+#include "monthphases.h"
 #include "monthsheet.h"
+#include "phasepanel.h"
 
 namespace quendar {
 
@@ -73,6 +76,7 @@ public:
     PaintBox* Paintbox1;
     QWidget* Panel1;
     PictureImage* image1;
+    PhaseLine* phases1;
 
     // Draws the month sheet of mc1's date onto Paintbox1 (its paint event
     // and mc1's change event).  Throws what the composition throws; nothing
@@ -87,6 +91,11 @@ public:
 
     // The age function the sheet uses; moon_age unless replaced (by tests).
     void set_age_function(AgeFunction age);
+    // The source of the principal phases (principal_phases unless replaced
+    // by tests) and the time zone of their clock times (the system's unless
+    // set).  Each finds the shown month's phases anew.
+    void set_phase_function(PhaseFunction phases);
+    void set_time_zone(const QTimeZone& zone);
 
 protected:
     bool event(QEvent* event) override;
@@ -99,9 +108,21 @@ private:
     void run_sheet_handler(QObject* sender);
     void report_failure(const QString& message);
     void show_failures();
+    // Reports a failure of the picked month's sheet or phases, unless the
+    // last report was for that month.
+    void report_month_failure(const QString& message);
     QString tooltip_at(QPoint point) const;
+    // Tooltip and accessible name of a day of the shown month; empty for none.
+    QString day_text(int day) const;
+    // Finds the principal phases of the picked month and shows them in
+    // phases1, when the month is not the one found last (or force is set).
+    // On failure the line stays empty and the failure is reported once.
+    // Returns whether the month changed.
+    bool update_month_phases(bool force = false);
 
     AgeFunction age_;
+    PhaseFunction phase_function_;
+    std::optional<QTimeZone> zone_;
     bool activated_ = false;
     QString failed_sheet_;          // the month whose failure was last reported
     QStringList pending_failures_;  // messages waiting for their box
@@ -113,6 +134,16 @@ private:
         std::vector<DayPhase> days;
     };
     std::optional<ShownMonth> shown_;
+
+    // The principal phases of the month found last; found once per month,
+    // not at every repaint.  The day tooltips' facts are computed when first
+    // asked for.
+    struct MonthPhases {
+        int year, month;
+        std::vector<LocalPhase> phases;
+        mutable std::vector<std::optional<DayFacts>> facts;
+    };
+    std::optional<MonthPhases> phases_;
 };
 
 extern TForm1* Form1;
