@@ -1,7 +1,8 @@
 #include "phasepanel.h"
 
 #include <QPainter>
-#include <QPainterPath>
+
+#include <algorithm>
 
 #include "phase_pictures.h"
 
@@ -9,9 +10,10 @@ namespace quendar {
 
 namespace {
 
-// Between the mark and the text, and between two entries.
+// Between the mark and the text, and between two entries (narrower where
+// the panel's font is wide).
 constexpr int mark_gap = 4;
-constexpr int entry_gap = 14;
+constexpr int entry_gap = 14, narrowest_entry_gap = 4;
 
 // The disc of a picture is about 92 pixels across, centred in its 104 x 104
 // place on the 2x sheet; a 96-pixel square keeps a thin black rim around it,
@@ -22,19 +24,22 @@ QImage round_mark(const QImage& large_sheet, int picture, int device_size) {
     const PictureRect r = phase_picture_rect(picture);
     const int inset = (2 * phase_picture_size - disc_square) / 2;
     QImage square = large_sheet.copy(2 * r.left + inset, 2 * r.top + inset, disc_square, disc_square)
-                        .scaled(device_size, device_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                        .scaled(device_size, device_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     square.setDevicePixelRatio(1.0);
+    // An antialiased disc, then the photograph through it.
+    QImage mark(device_size, device_size, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
     {
-        QPainter painter(&square);
+        QPainter painter(&mark);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         painter.drawEllipse(QRectF(0, 0, device_size, device_size));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.drawImage(0, 0, square);
     }
-    square.setDevicePixelRatio(static_cast<qreal>(device_size) / QuarterMarks::mark_size);
-    return square;
+    mark.setDevicePixelRatio(static_cast<qreal>(device_size) / QuarterMarks::mark_size);
+    return mark;
 }
 
 }  // namespace
@@ -90,12 +95,19 @@ PhaseLine::PhaseLine(QWidget* parent, QuarterMarks marks) : QWidget(parent), mar
 void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPhase>& phases) {
     qDeleteAll(entries());
     setAccessibleName(QStringLiteral("Mondphasen ") + month_title);
-    int x = 0;
+    QList<PhaseEntry*> created;
+    int widths = 0;
     for (const LocalPhase& phase : phases) {
-        auto* entry = new PhaseEntry(this, marks_, phase);
+        created.append(new PhaseEntry(this, marks_, phase));
+        widths += created.back()->sizeHint().width();
+    }
+    const int gaps = static_cast<int>(created.size()) - 1;
+    const int gap = gaps > 0 ? std::clamp((width() - widths) / gaps, narrowest_entry_gap, entry_gap) : 0;
+    int x = 0;
+    for (PhaseEntry* entry : created) {
         entry->setGeometry(x, 0, entry->sizeHint().width(), height());
         entry->show();
-        x += entry->width() + entry_gap;
+        x += entry->width() + gap;
     }
 }
 
