@@ -436,6 +436,15 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     form.set_time_zone(berlin);
     form.show();
     pick(2026, 12, 15);
+    // With a screen reader listening, Qt asks for the interfaces while the
+    // window is being built: they must be the window's own already then.
+    QAccessible::setActive(true);
+    {
+        TForm1 listened;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(listened.phases1)->role(), QAccessible::List);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(listened.Paintbox1)->role(), QAccessible::List);
+    }
+    QAccessible::setActive(false);
 
     QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(form.Paintbox1);
     ASSERT_NE(sheet, nullptr);

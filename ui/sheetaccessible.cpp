@@ -158,9 +158,13 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 
 }  // namespace
 
-void make_sheet_accessible(QWidget* sheet, SheetCells cells) {
+void install_accessibility_factory() {
     static const bool installed = (QAccessible::installFactory(factory), true);
     Q_UNUSED(installed);
+}
+
+void make_sheet_accessible(QWidget* sheet, SheetCells cells) {
+    install_accessibility_factory();
     new CellsHolder(sheet, std::move(cells));
 }
 

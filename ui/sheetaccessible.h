@@ -19,10 +19,16 @@ struct SheetCells {
     std::function<QString(int day)> text;  // the day's tooltip text
 };
 
+// Installs the factory of these interfaces (once; later calls do nothing).
+// Qt asks for a widget's interface once and keeps it, as soon as an
+// assistive technology listens even while the widget is being built: so
+// this has to come before the widgets are made.
+void install_accessibility_factory();
+
 // Makes sheet, the widget that shows the month sheet, accessible: its name is
 // its accessibleName() (the window keeps the month's title there), its
-// children are the days that cells describes.  Installs the accessibility
-// factory (also for the phase line) on its first call.
+// children are the days that cells describes.  To be called before anything
+// asks for the sheet's interface, right after the sheet is made.
 void make_sheet_accessible(QWidget* sheet, SheetCells cells);
 
 // Tells assistive technologies that the sheet shows another month: the days'

@@ -141,6 +141,8 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       age_([](TDateTime t) { return moon_age(t); }),
       phase_function_([](TDateTime from, TDateTime to) { return principal_phases(from, to); }) {
+    install_accessibility_factory();
+
     // Form1: fixed client area, title bar with system menu and close button
     // only, white.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -158,6 +160,17 @@ TForm1::TForm1(QWidget* parent)
     Paintbox1 = new PaintBox(this);
     Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
     Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
+    make_sheet_accessible(Paintbox1, SheetCells{
+        [this] { return shown_ ? static_cast<int>(shown_->days.size()) : 0; },
+        [this](int day) {
+            const int cell = shown_->first_cell + day - 1;
+            return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
+        },
+        [this](int day) {
+            QString text;
+            run_handler([&] { text = day_text(day); });
+            return text;
+        }});
 
     // image1 holds the picture sheets and is never shown.
     image1 = new PictureImage(this, load_picture_sheets());
@@ -214,17 +227,6 @@ TForm1::TForm1(QWidget* parent)
         run_sheet_handler(mc1);
         if (new_month) sheet_cells_changed(Paintbox1);
     });
-    make_sheet_accessible(Paintbox1, SheetCells{
-        [this] { return shown_ ? static_cast<int>(shown_->days.size()) : 0; },
-        [this](int day) {
-            const int cell = shown_->first_cell + day - 1;
-            return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
-        },
-        [this](int day) {
-            QString text;
-            run_handler([&] { text = day_text(day); });
-            return text;
-        }});
     update_month_phases();
 }
 
