@@ -1,8 +1,13 @@
 // The principal phases of the Moon, Delta T and the illuminated fraction of
-// the Moon's disc (Meeus, Astronomical Algorithms, ch. 10, 48, 49).
+// the Moon's disc (Meeus, Astronomical Algorithms, ch. 10, 48, 49), built on
+// sun_position and moon_position.
 //
-// Instants are TDateTime values read as moon_age reads them: Terrestrial Time
-// (TT, Meeus's TD), no time zone.  delta_t converts them to Universal Time.
+// Instants are TDateTime values read as moon_age reads them: a linear count of
+// days in Terrestrial Time (TT, Meeus's TD), no time zone.  delta_t gives the
+// correction to Universal Time.  Every function accepts the instants of the
+// years 1 to 9999 (TDateTime -693593 up to, not including, 2958466) and raises
+// EConvertError, with a German message, for anything else: NaN, infinities and
+// instants outside that range.
 #pragma once
 
 #include <vector>
@@ -19,13 +24,28 @@ struct PhaseEvent {
     TDateTime instant;
 };
 
-// Every principal phase with from <= instant < to, in time order.
+// Every principal phase with from <= instant < to, in time order.  A phase is
+// the instant at which the elongation of moon_age, normalize_360(Moon's
+// longitude - Sun's longitude), passes 0, 90, 180 or 270 degrees (the
+// definition of the almanacs).  The instants are the roots of this library's
+// own Sun and Moon to well under a second; the theory itself is good to about
+// a minute (see README).  `to` may be 2958466 (10000-01-01), the end of the
+// range; EConvertError also when to < from.  from == to gives no phases.
 std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to);
 
-// Delta T = TT - UT, seconds.
+// Delta T = TT - UT in seconds at the instant t, from the polynomials of
+// Espenak and Meeus (NASA/TP-2006-214141) in the decimal year
+// y = 2000 + (t - 36540.5) / 365.2425.  Before 1600 and after the present the
+// polynomials are extrapolations: uncertain by minutes in 2200 and by hours
+// at the ends of the range (about 214,000 s, 2.5 days, in 9999).  Adjacent
+// polynomials meet with steps of at most 0.3 s.  t may be given in TT or UT:
+// the two differ by Delta T itself, which moves the result by 0.4 s at most
+// (in 9999).
 long double delta_t(TDateTime t);
 
-// Illuminated fraction of the Moon's disc, 0..1.
+// Illuminated fraction k of the Moon's disc at t, 0 to 1, as seen from the
+// centre of the Earth (Meeus 48.1 to 48.3 with the apparent positions of
+// sun_position and moon_position).  Near 0 at new moon, 1 at full moon.
 long double illuminated_fraction(TDateTime t);
 
 }  // namespace quendar
