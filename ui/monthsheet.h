@@ -111,8 +111,8 @@ struct DayFacts {
 
 // Tooltip of a day cell, in three short lines, e.g.
 //   Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ
-//   Vollmond · Mondalter 14,6 Tage
-//   zu 100 % beleuchtet · 405.870 km entfernt
+//   Vollmond · Mondalter 15,3 Tage
+//   zu 100 % beleuchtet · 356.672 km entfernt
 // (the first line without its second half on a day without a phase event).
 QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts);
 
