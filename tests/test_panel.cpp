@@ -442,7 +442,17 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     {
         TForm1 listened;
         EXPECT_EQ(QAccessible::queryAccessibleInterface(listened.phases1)->role(), QAccessible::List);
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(listened.Paintbox1)->role(), QAccessible::List);
+        QAccessibleInterface* days = QAccessible::queryAccessibleInterface(listened.Paintbox1);
+        EXPECT_EQ(days->role(), QAccessible::List);
+        // Listeners are told of days that go and come with the month.
+        listened.show();
+        listened.mc1->setDate(QDate(2026, 1, 31));
+        ASSERT_NE(days->child(30), nullptr);
+        listened.mc1->setDate(QDate(2026, 2, 1));
+        EXPECT_EQ(days->childCount(), 28);
+        listened.mc1->setDate(QDate(2026, 3, 1));
+        ASSERT_EQ(days->childCount(), 31);
+        EXPECT_TRUE(days->child(30)->text(QAccessible::Name).startsWith(QStringLiteral("Dienstag, 31. März 2026")));
     }
     QAccessible::setActive(false);
 
