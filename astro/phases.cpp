@@ -185,6 +185,7 @@ struct LinearSunElongation {
 
     long double operator()(long double t) const {
         SkyPosition moon;
+        // Rounding t to a TDateTime moves it by under 0.1 ms, even in 9999.
         moon_position(moon, static_cast<TDateTime>(t));
         return angle_difference(moon.longitude,
                                 sun_longitude + sun_rate * (t - anchor) + target);
