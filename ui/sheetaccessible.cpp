@@ -125,6 +125,7 @@ bool DayAccessible::isValid() const {
 QWindow* DayAccessible::window() const { return sheet_->window(); }
 
 QAccessibleInterface* DayAccessible::parent() const {
+    // Qt's interface hands out its relatives as mutable from const members.
     return const_cast<SheetAccessible*>(sheet_);
 }
 
