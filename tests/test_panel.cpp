@@ -209,7 +209,7 @@ TEST(MonthPhases, TextsOfAnEntryAndOfItsDay) {
     EXPECT_EQ(phase_short_text(late).toStdString(), "16.");
     EXPECT_EQ(phase_on_day_text(late).toStdString(), "Neumond (ohne Uhrzeit)");
     const QStringList lines = phase_full_text(late).split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].toStdString(), "Neumond: Donnerstag, 16. Januar 2200");
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Ohne Uhrzeit: "))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("ΔT")));

@@ -61,9 +61,8 @@ QString phase_short_text(const LocalPhase& phase) {
 QString phase_full_text(const LocalPhase& phase) {
     const QString head = quarter_name(phase.quarter) + QStringLiteral(": ") + long_german_date(phase.local.date());
     if (phase.timed()) return head + QStringLiteral(", ") + clock_text(phase.local);
-    return head + QStringLiteral("\nOhne Uhrzeit: Ab dem Jahr %1 sind weder die Verlangsamung der Erdrotation "
-                                 "(ΔT) noch die Bahn des Mondes auf die Minute genau bekannt.")
-                      .arg(first_untimed_year);
+    return head + QStringLiteral("\nOhne Uhrzeit: So weit voraus sind die Erdrotation (ΔT)"
+                                 "\nund die Bahn des Mondes nicht auf die Minute bekannt.");
 }
 
 QString phase_on_day_text(const LocalPhase& phase) {

@@ -47,7 +47,7 @@ QString quarter_name(Quarter quarter);
 QString phase_short_text(const LocalPhase& phase);
 
 // The entry's full text: "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ";
-// from first_untimed_year on the date and, on a second line, why the time
+// from first_untimed_year on the date and, on two more lines, why the time
 // is missing.
 QString phase_full_text(const LocalPhase& phase);
 
