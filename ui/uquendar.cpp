@@ -14,6 +14,7 @@
 
 #include "canvas.h"
 #include "moon.h"
+#include "navigation.h"
 #include "sheetaccessible.h"
 
 namespace quendar {
@@ -200,7 +201,7 @@ TForm1::TForm1(QWidget* parent)
     label1->adjustSize();
     label1->setFocusPolicy(Qt::NoFocus);
 
-    mc1 = new QDateEdit(Panel1);
+    mc1 = new DatePicker(Panel1);
     mc1->setObjectName(QStringLiteral("mc1"));
     mc1->setCalendarPopup(true);
     mc1->setDisplayFormat(four_digit_year_format(locale().dateFormat(QLocale::ShortFormat)));
@@ -210,6 +211,7 @@ TForm1::TForm1(QWidget* parent)
     mc1->setFocusPolicy(Qt::StrongFocus);
     label1->setBuddy(mc1);
     mc1->setFocus();
+    button1 = new_today_button(Panel1);
 
     phases1 = new PhaseLine(Panel1, make_quarter_marks(image1->Picture().large));
     phases1->setObjectName(QStringLiteral("phases1"));
@@ -227,6 +229,7 @@ TForm1::TForm1(QWidget* parent)
         run_sheet_handler(mc1);
         if (new_month) sheet_cells_changed(Paintbox1);
     });
+    wire_navigation(Paintbox1, mc1, button1);
     update_month_phases();
 }
 

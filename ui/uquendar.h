@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "datepicker.h"
 #include "datetime.h"
 #include "monthphases.h"
 #include "monthsheet.h"
@@ -72,11 +74,12 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
 
     QLabel* label1;
-    QDateEdit* mc1;
+    DatePicker* mc1;
     PaintBox* Paintbox1;
     QWidget* Panel1;
     PictureImage* image1;
     PhaseLine* phases1;
+    QPushButton* button1;  // "Heute"
 
     // Draws the month sheet of mc1's date onto Paintbox1 (its paint event
     // and mc1's change event).  Throws what the composition throws; nothing

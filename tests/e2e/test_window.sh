@@ -156,6 +156,48 @@ read_as phase 'Neumond: Montag, 3\. März 2003, 03:3[45] MEZ'
 read_as phase 'Vollmond: Dienstag, 18\. März 2003, 11:3[45] MEZ'
 [ "$(grep -c $'^phase\t' "$work/atspi.txt")" = 4 ] || fail "AT-SPI: the phase line of March 2003 has not 4 entries"
 
+step "navigate: PageDown, PageUp, the wheel, a click on a day, Heute"
+# Client coordinates: the sheet above y 581, the panel below; the picker's
+# day field near (193, 601), the "Heute" button near (345, 601).  The
+# pointer leaves the window after each mouse action so that no tooltip lies
+# over the sheet in the screenshots.
+park() { xdotool mousemove 1 1; }
+xdotool key Next
+expect_month pagedown.png 2003 4
+xdotool key Prior
+expect_month pageup.png 2003 3
+# Button 5 rolls the wheel towards the user: the next month; 4 the other way.
+xdotool mousemove --window "$wid" 430 300 click 5 && park
+expect_month wheel_next.png 2003 4
+xdotool mousemove --window "$wid" 430 300 click 4 && park
+expect_month wheel_previous.png 2003 3
+# March 2003 begins on a Saturday, so the 31st is in row 5, column 1.  After
+# a click on it, Up in the picker's day field gives 1 April (from any other
+# day it would stay in March).
+xdotool mousemove --window "$wid" 216 521 click 1 && park
+expect_month clicked_31.png 2003 3
+xdotool mousemove --window "$wid" 193 601 click 1 && park
+xdotool key Up
+expect_month day_after_31.png 2003 4
+# Today's month, read at every try in case the month turns over meanwhile.
+shows_this_month() { shows_month "$1" "$(date +%Y)" "$(date +%-m)"; }
+expect_this_month() {
+    wait_for 60 shows_this_month "$1" || { cat "$work/check.log"; fail "$2 does not show today's month"; }
+    cat "$work/check.log"
+}
+xdotool mousemove --window "$wid" 345 601 click 1 && park
+expect_this_month heute_click.png "Heute"
+xdotool key Next
+next_month=$(date -d "$(date +%Y-%m-15) +1 month" '+%Y %-m')
+expect_month heute_away.png $next_month
+xdotool key alt+h
+expect_this_month heute_alt_h.png "Alt+H"
+# Back to the typed date, with the year field current, for the next step.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 '15.03.2003'
+xdotool key Return
+expect_month typed_again.png 2003 3
+
 step "step the year 200 times with the arrow key"
 rss_before=$(rss_kb "$quendar_pid")
 xdotool key --delay 10 --repeat 200 Up
