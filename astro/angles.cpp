@@ -38,6 +38,8 @@ long double normalize_360(long double x) {
     if (k > k_max || k < -k_max) throw EInvalidOp("normalize_360 außerhalb des Bereichs");
     const std::int64_t m = k * 360;
     long double r = x - static_cast<long double>(m);
+    // Adds 360 at most once (|r| <= 180 here); a loop only to read "until not negative".  A tiny
+    // negative r gives exactly 360 by rounding, the one result outside [0, 360) (angles.h).
     while (r < 0) r = r + 360;
     return r;
 }

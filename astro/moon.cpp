@@ -10,7 +10,8 @@
 namespace quendar {
 
 // 2451544.5 is the Julian Day of 2000-01-01 00:00; the difference is exactly
-// 2415018.5, the Julian Day of 1899-12-30 00:00.
+// 2415018.5, the Julian Day of 1899-12-30 00:00.  Formed from EncodeDate at
+// start-up, not written as a literal, so that it follows the calendar's epoch.
 const long double jd_offset = 2451544.5L - EncodeDate(2000, 1, 1);
 
 long double datetime_to_jd(TDateTime t) { return jd_offset + static_cast<long double>(t); }
@@ -45,12 +46,13 @@ LunarArguments lunar_arguments(long double T) {
     return a;
 }
 
-// A periodic term's argument and its factor E^|m| for the multiplier m of M.
+// A periodic term's argument D, M, M', F multiplied out; degrees, not reduced.
 template <class Row>
 long double row_argument(const Row& row, const LunarArguments& a) {
     return row.D * a.D + row.M * a.M + row.Mprime * a.Mp + row.F * a.F;
 }
 
+// A term's value times E^|m|, m being its multiplier of M (Meeus 47.6).
 long double eccentricity_factor(long double value, int m, long double E) {
     switch (std::abs(m)) {
         case 1: return value * E;
@@ -103,8 +105,10 @@ void sun_position(SkyPosition& position, TDateTime instant) {
     // The Sun seen from the Earth (Meeus 25.9 ff.).
     long double theta = L + 180;
     long double beta = -B;
+    // Centuries as millennia times ten, not centuries_since_j2000: the reference figures round this way.
     const long double T = (datetime_to_jd(instant) - j2000_jd) / 365250 * 10;
-    // FK5 correction in the short form for the Sun (Meeus 25.9).
+    // FK5 correction in the short form for the Sun (Meeus 25.9), on top of the full one that
+    // earth_heliocentric made (reduce_to_fk5): the reference figures carry both.
     const long double lambda1 = theta + T * (-1.397L - 0.00031L * T);
     theta = theta - 0.09033L / 3600;
     beta = beta + (cos_deg(lambda1) - sin_deg(lambda1)) * 0.03916L / 3600;

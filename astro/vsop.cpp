@@ -7,7 +7,8 @@ namespace quendar {
 
 namespace {
 
-// The TDateTime of 2000-01-01 00:00, taken from the calendar at start-up.
+// The TDateTime of 2000-01-01 00:00, taken from EncodeDate at start-up rather
+// than written as 36526, so that the epoch follows the calendar functions.
 const long double j2000_datetime = EncodeDate(2000, 1, 1);
 
 constexpr std::int32_t highest_power = 5;  // series in tau^0 .. tau^5
@@ -33,7 +34,8 @@ long double TVSOP::sum_series(const TermAccessor& accessor) const {
     long double S[highest_power + 1];
     for (std::int32_t p = 0; p <= highest_power; ++p) {
         S[p] = 0;
-        // Each pass ends at the all-zero term past the end of the series; no
+        // Each pass ends at the all-zero term past the end of the series, the
+        // one end mark a body's accessors give (they serve no counts); no
         // stored amplitude is zero, so every stored term is summed.
         for (std::int32_t i = 0;; ++i) {
             const SeriesTerm term = accessor(i, p);

@@ -19,18 +19,15 @@ include(GNUInstallDirs)
 # One identifier names the desktop entry and the metainfo, as AppStream wants.
 set(QUENDAR_APP_ID "io.github.quendar.Quendar")
 set(QUENDAR_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
-# Sizes made by tools/make_icons.sh.
-set(QUENDAR_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 install(TARGETS quendar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${QUENDAR_PACKAGING_DIR}/${QUENDAR_APP_ID}.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${QUENDAR_PACKAGING_DIR}/${QUENDAR_APP_ID}.metainfo.xml"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(size IN LISTS QUENDAR_ICON_SIZES)
-  install(FILES "${QUENDAR_PACKAGING_DIR}/icons/hicolor/${size}x${size}/apps/quendar.png"
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-endforeach()
+# The icon in every size that tools/moon_sheet renders (hicolor/<n>x<n>/apps).
+install(DIRECTORY "${QUENDAR_PACKAGING_DIR}/icons/" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        FILES_MATCHING PATTERN "quendar.png")
 
 # The manual page and, where Debian keeps them, the copyright, the changelog
 # and the credit for the Moon imagery (which the icons carry too).  Debian
@@ -48,6 +45,9 @@ foreach(name quendar.1 changelog)
   endif()
 endforeach()
 install(FILES "${QUENDAR_GZIP_DIR}/quendar.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# What lintian is told about the hardening flags (cmake/Hardening.cmake).
+install(FILES "${QUENDAR_PACKAGING_DIR}/lintian-overrides"
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quendar)
 install(FILES "${QUENDAR_PACKAGING_DIR}/copyright" "${QUENDAR_GZIP_DIR}/changelog.gz"
               "${PROJECT_SOURCE_DIR}/NOTICE"
         DESTINATION ${QUENDAR_DOC_DIR})

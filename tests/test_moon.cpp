@@ -27,7 +27,7 @@ TEST(JulianDay, LinearAndExact) {
 
 TEST(Nutation, MeeusExample22a) {
     long double dpsi, eps;
-    nutation_and_obliquity(dpsi, eps, 31877.0);  // 1987-04-10 0h
+    nutation_and_obliquity(dpsi, eps, 31877.0);  // Meeus example 22.a, 1987-04-10 0h
     EXPECT_NEAR_X(dpsi * 3600, -3.791L, 0.0005L);
     EXPECT_NEAR_X(eps, 23.4435692L, 5e-8L);
     nutation_and_obliquity(dpsi, eps, 36526.5);  // J2000.0
@@ -74,14 +74,13 @@ TEST(Sun, ApparentPosition) {
     EXPECT_NEAR_X(s.longitude, 280.3681380L, 5e-8L);
     EXPECT_NEAR_X(s.right_ascension, -78.7224614L, 5e-8L);
     EXPECT_NEAR_X(s.declination, -23.0324762L, 5e-8L);
-    // The distance uses 149597869 km per au.
-    long double L, B, R;
-    earth_heliocentric(36526.5, L, B, R);
-    EXPECT_EQ(s.distance, R * 149597869);
+    // R = 0.9833276819 au at J2000.0 (EarthSeries.SumsBeforeTheFk5Reduction)
+    // times 149597869 km; with 149597870.7 km per au it would be 1.67 km more.
+    EXPECT_NEAR_X(s.distance, 147103725.741L, 0.02L);
 }
 
 TEST(Moon, MeeusExample47a) {
-    const TDateTime t = 33706.0;  // 1992-04-12 0h
+    const TDateTime t = 33706.0;  // Meeus example 47.a, 1992-04-12 0h
     SkyPosition m;
     moon_position(m, t);
     EXPECT_NEAR_X(m.longitude, 133.167270L, 5e-7L);

@@ -89,15 +89,6 @@ TEST(PhasePictureIndex, UnusableAgesRaiseInvalidOperation) {
 }
 
 TEST(PhasePictureRect, FollowsTheSheetLayout) {
-    const PictureRect r0 = phase_picture_rect(0), r8 = phase_picture_rect(8),
-                      r27 = phase_picture_rect(27);
-    EXPECT_EQ((std::vector{r0.left, r0.top, r0.right, r0.bottom}),
-              (std::vector{18, 14, 70, 66}));
-    EXPECT_EQ((std::vector{r8.left, r8.top, r8.right, r8.bottom}),
-              (std::vector{104, 93, 156, 145}));
-    EXPECT_EQ((std::vector{r27.left, r27.top, r27.right, r27.bottom}),
-              (std::vector{534, 251, 586, 303}));
-
     const int lefts[7] = {18, 104, 190, 276, 362, 448, 534};
     const int tops[4] = {14, 93, 172, 251};
     for (int k = 0; k < 28; ++k) {

@@ -1,10 +1,10 @@
-#include <cmath>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "near_x.h"
 
-#include "angles.h"
 #include "vsop.h"
 
 using namespace quendar;
@@ -120,15 +120,20 @@ TEST(EarthSeries, SumsBeforeTheFk5Reduction) {
 }
 
 TEST(EarthSeries, Fk5ReductionUsesTheUnreducedValues) {
-    // At tau = 0 the longitude moves by -0.09033" plus the latitude term, and
-    // the latitude by 0.03916" (cos L - sin L).
+    // One Julian millennium before J2000.0, tau = -1 and T = -10 centuries,
+    // where the drift of Meeus 32.3 is large: L' = L - 1.397 T - 0.00031 T^2
+    // = L + 13.939 deg.  Worked by hand for L = 1 rad, B = 0.001 rad:
+    //   dL = -0.09033" + 0.03916" (cos L' + sin L') tan B = -4.376913627081889639e-7 rad
+    //   dB = 0.03916" (cos L' - sin L')                   = -1.186873293900479126e-7 rad
+    // Taking L' from the corrected L instead would move dB by 1.1e-13 rad;
+    // taking tan B from the corrected B would move dL by 2.9e-14 rad.
     TVSOPEarth earth;
-    earth.set_instant(36526.5);
+    earth.set_instant(36526.5 - 365250);
+    ASSERT_EQ(earth.millennia_since_j2000(), -1);
     long double L = 1, Bv = 0.001L;
     earth.reduce_to_fk5(L, Bv);
-    const long double as = degrees_to_radians(1.0L / 3600);
-    EXPECT_NEAR_X(L - 1, -0.09033L * as + 0.03916L * as * (std::cos(1.0L) + std::sin(1.0L)) * std::tan(0.001L), 1.1e-19L);  // L - 1 keeps the ulp of 1
-    EXPECT_NEAR_X(Bv - 0.001L, 0.03916L * as * (std::cos(1.0L) - std::sin(1.0L)), 1.1e-22L);
+    EXPECT_NEAR_X(L - 1, -4.376913627081889639e-7L, 2e-19L);  // L - 1 keeps the ulp of 1
+    EXPECT_NEAR_X(Bv - 0.001L, -1.186873293900479126e-7L, 1e-21L);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// moon_sheet: renders the sheet of 28 Moon phase photographs.
+// moon_sheet: renders the sheet of 28 Moon phase photographs, and the
+// application icon.
 //
 //   moon_sheet MAP SHEET SHEET2X
+//   moon_sheet --icons MAP ICONDIR
 //
 // MAP is the Clementine UVVIS basemap mosaic of the Moon (NASA/SDIO, USGS
 // Astrogeology; public domain), an equirectangular greyscale map with the
@@ -8,7 +10,13 @@
 // marble-qt-data installs it as
 // /usr/share/marble/data/maps/moon/clementine/clementine.jpg.
 // SHEET is written as the 602 x 315 sheet and SHEET2X as the same sheet at
-// twice the size (1204 x 630), both as 8-bit greyscale PNG.
+// twice the size (1204 x 630), both as 8-bit greyscale PNG, in the layout of
+// ui/phase_pictures.h.
+//
+// With --icons it writes the icon, the full Moon of picture 14, in each of the
+// hicolor sizes as ICONDIR/hicolor/<n>x<n>/apps/quendar.png (8-bit RGBA):
+// every size is rendered from the map at its own resolution, the disc filling
+// 92 % of the square, and its alpha is the disc's coverage of each pixel.
 //
 // Picture k (0..27) shows the Moon at an elongation of k * 360/28 degrees
 // from the Sun, as seen from the Earth's northern hemisphere with north up:
@@ -21,32 +29,35 @@
 // antialiases the limb and the terminator and averages the map down to the
 // size of the disc.  The output depends only on the map: no randomness.
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "phase_pictures.h"
+
 namespace {
+
+using quendar::PictureRect;
+using quendar::phase_picture_count;
+using quendar::phase_picture_rect;
+using quendar::phase_picture_size;
 
 constexpr double pi = std::numbers::pi;
 constexpr double deg = pi / 180.0;
 
-// Sheet layout at scale 1: 7 columns with a pitch of 86 pixels from x 18,
-// 4 rows with a pitch of 79 from y 14, each picture 52 x 52 (the same rule as
-// phase_picture_rect in ui/phase_pictures.cpp); the disc is 46 pixels across,
-// centred in its rectangle.
-constexpr int sheet_width = 602;
-constexpr int sheet_height = 315;
-constexpr int picture_count = 28;
-constexpr int picture_size = 52;
-constexpr double disc_diameter = 46.0;
+constexpr double disc_diameter = quendar::phase_disc_diameter;
 
-int picture_left(int k) { return (k % 7) * 86 + 18; }
-int picture_top(int k) { return (k / 7) * 79 + 14; }
+// The icon: the full Moon, in the hicolor sizes that the package installs.
+constexpr int full_moon = 14;
+constexpr int icon_sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+constexpr double icon_disc_fraction = 0.92;
 
 double srgb_to_linear(double v) {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
@@ -217,7 +228,7 @@ Lighting lighting_for(int k) {
     // the Sun lies to the west, on the right for an observer in the northern
     // hemisphere facing south.  The ecliptic is taken as horizontal, so the
     // terminator runs north-south.
-    const double e = k * (360.0 / picture_count) * deg;
+    const double e = k * (360.0 / phase_picture_count) * deg;
     Lighting lt;
     lt.sun_x = std::sin(e);
     lt.sun_z = -std::cos(e);
@@ -267,66 +278,114 @@ Lighting lighting_for(int k) {
 
 // --- Rendering -------------------------------------------------------------
 
+// What one pixel of a disc sees: the sum of albedo times light over those of
+// its ss x ss samples that fall on the disc, and how many do.
+struct PixelSamples {
+    double light = 0;
+    int on_disc = 0;
+};
+
+// Pixel (px, py) of a square in which the disc of the given radius is centred
+// at (centre, centre), all in pixels.
+PixelSamples sample_pixel(int px, int py, double centre, double radius, int ss,
+                          const AlbedoMap& map, const Lighting& lt) {
+    PixelSamples s;
+    // Skip pixels whose nearest point lies outside the disc.
+    const double nx = std::clamp(centre, double(px), double(px + 1)) - centre;
+    const double ny = std::clamp(centre, double(py), double(py + 1)) - centre;
+    if (nx * nx + ny * ny >= radius * radius) return s;
+    for (int j = 0; j < ss; ++j)
+        for (int i = 0; i < ss; ++i) {
+            const double u = (px + (i + 0.5) / ss - centre) / radius;
+            const double v = (centre - (py + (j + 0.5) / ss)) / radius;
+            const double r2 = u * u + v * v;
+            if (r2 >= 1) continue;
+            const double z = std::sqrt(1 - r2);
+            // Orthographic view of the near side from its centre:
+            // selenographic east to the right, north up.
+            const double albedo = map.at(std::atan2(u, z), std::asin(v));
+            const double mu0 = u * lt.sun_x + z * lt.sun_z;
+            s.light += albedo * (lt.gain * sunlit(lt, mu0, z) + lt.earthshine);
+            ++s.on_disc;
+        }
+    return s;
+}
+
+// A linear light level as an 8-bit sRGB grey, highlights rolled off.
+uchar grey_of(double linear) {
+    return uchar(std::lround(std::clamp(linear_to_srgb(roll_off(linear)), 0.0, 1.0) * 255));
+}
+
+// Enough samples per pixel that they fall about one map pixel apart at the
+// centre of a disc of that diameter, where the map is least foreshortened.
+int samples_per_side(const AlbedoMap& map, double diameter) {
+    return int(std::ceil(map.width() / (pi * diameter)));
+}
+
 // Renders picture k into the sheet at the given scale, with ss x ss samples
-// per pixel.
+// per pixel; the pixel is the mean over all its samples, those off the disc
+// counting as black.
 void render_picture(QImage& sheet, int k, int scale, int ss, const AlbedoMap& map,
                     const Lighting& lt) {
-    const int size = picture_size * scale;
+    const int size = phase_picture_size * scale;
     const double radius = disc_diameter * scale / 2;
     const double centre = size / 2.0;
-    const int left = picture_left(k) * scale, top = picture_top(k) * scale;
+    const PictureRect r = phase_picture_rect(k);
     for (int py = 0; py < size; ++py) {
-        uchar* row = sheet.scanLine(top + py) + left;
-        for (int px = 0; px < size; ++px) {
-            // Skip pixels whose nearest point lies outside the disc.
-            const double nx = std::clamp(centre, double(px), double(px + 1)) - centre;
-            const double ny = std::clamp(centre, double(py), double(py + 1)) - centre;
-            if (nx * nx + ny * ny >= radius * radius) {
-                row[px] = 0;
-                continue;
-            }
-            double acc = 0;
-            for (int j = 0; j < ss; ++j)
-                for (int i = 0; i < ss; ++i) {
-                    const double u = (px + (i + 0.5) / ss - centre) / radius;
-                    const double v = (centre - (py + (j + 0.5) / ss)) / radius;
-                    const double r2 = u * u + v * v;
-                    if (r2 >= 1) continue;
-                    const double z = std::sqrt(1 - r2);
-                    // Orthographic view of the near side from its centre:
-                    // selenographic east to the right, north up.
-                    const double albedo = map.at(std::atan2(u, z), std::asin(v));
-                    const double mu0 = u * lt.sun_x + z * lt.sun_z;
-                    const double light = lt.gain * sunlit(lt, mu0, z) + lt.earthshine;
-                    acc += albedo * light;
-                }
-            const double lin = roll_off(acc / (ss * ss));
-            row[px] = uchar(std::lround(std::clamp(linear_to_srgb(lin), 0.0, 1.0) * 255));
-        }
+        uchar* row = sheet.scanLine(r.top * scale + py) + r.left * scale;
+        for (int px = 0; px < size; ++px)
+            row[px] = grey_of(sample_pixel(px, py, centre, radius, ss, map, lt).light / (ss * ss));
     }
 }
 
-QImage render_sheet(const AlbedoMap& map, int scale) {
-    QImage sheet(sheet_width * scale, sheet_height * scale, QImage::Format_Grayscale8);
-    sheet.fill(0);
-    // Enough samples per pixel that they fall about one map pixel apart at the
-    // centre of the disc, where the map is least foreshortened.
-    const int ss = int(std::ceil(map.width() / (pi * disc_diameter * scale)));
-    for (int k = 0; k < picture_count; ++k)
-        render_picture(sheet, k, scale, ss, map, lighting_for(k));
-    sheet.setText("Title", "Quendar moon phases");
-    sheet.setText("Source",
+// The PNG text of a rendered image: its title and the credit for the map.
+void label(QImage& image, const char* title) {
+    image.setText("Title", title);
+    image.setText("Source",
                   "Clementine UVVIS basemap mosaic, NASA/SDIO, USGS Astrogeology "
                   "(public domain)");
+}
+
+QImage render_sheet(const AlbedoMap& map, int scale) {
+    QImage sheet(quendar::phase_sheet_width * scale, quendar::phase_sheet_height * scale,
+                 QImage::Format_Grayscale8);
+    sheet.fill(0);
+    const int ss = samples_per_side(map, disc_diameter * scale);
+    for (int k = 0; k < phase_picture_count; ++k)
+        render_picture(sheet, k, scale, ss, map, lighting_for(k));
+    label(sheet, "Quendar moon phases");
     return sheet;
+}
+
+// The icon of n x n pixels: the full Moon on transparency.  Unlike the sheet's
+// pictures, whose limb is blended into black, a pixel's grey is the mean over
+// its samples on the disc alone and its alpha the share of those samples, so
+// the limb stays clean on any background.  At least 16 x 16 samples per pixel
+// give the large sizes a finely graded edge.
+QImage render_icon(const AlbedoMap& map, int n) {
+    const double diameter = n * icon_disc_fraction;
+    const int ss = std::max(16, samples_per_side(map, diameter));
+    const Lighting lt = lighting_for(full_moon);
+    QImage icon(n, n, QImage::Format_ARGB32);
+    for (int py = 0; py < n; ++py) {
+        QRgb* row = reinterpret_cast<QRgb*>(icon.scanLine(py));
+        for (int px = 0; px < n; ++px) {
+            const PixelSamples s = sample_pixel(px, py, n / 2.0, diameter / 2, ss, map, lt);
+            const int grey = s.on_disc ? grey_of(s.light / s.on_disc) : 0;
+            row[px] = qRgba(grey, grey, grey, int(std::lround(255.0 * s.on_disc / (ss * ss))));
+        }
+    }
+    label(icon, "Quendar");
+    return icon;
 }
 
 // Mean grey and lit pixel count of each picture, for a look at the exposure.
 void print_summary(const QImage& sheet, int scale) {
     std::printf("scale %d: picture  mean  max  lit(>60)\n", scale);
-    for (int k = 0; k < picture_count; ++k) {
-        const int size = picture_size * scale;
-        const int left = picture_left(k) * scale, top = picture_top(k) * scale;
+    for (int k = 0; k < phase_picture_count; ++k) {
+        const int size = phase_picture_size * scale;
+        const PictureRect r = phase_picture_rect(k);
+        const int left = r.left * scale, top = r.top * scale;
         long sum = 0, lit = 0;
         int mx = 0;
         for (int y = top; y < top + size; ++y)
@@ -340,28 +399,41 @@ void print_summary(const QImage& sheet, int scale) {
     }
 }
 
+bool save_png(const QImage& image, const QString& path) {
+    if (image.save(path, "PNG")) return true;
+    std::fprintf(stderr, "moon_sheet: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // for Qt's image format plugins
+    const bool icons = argc == 4 && std::strcmp(argv[1], "--icons") == 0;
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s MAP SHEET SHEET2X\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MAP SHEET SHEET2X\n       %s --icons MAP ICONDIR\n", argv[0],
+                     argv[0]);
         return 2;
     }
-    const QImage source(QString::fromLocal8Bit(argv[1]));
+    const char* map_path = argv[icons ? 2 : 1];
+    const QImage source(QString::fromLocal8Bit(map_path));
     if (source.isNull()) {
-        std::fprintf(stderr, "%s: cannot read the map %s\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: cannot read the map %s\n", argv[0], map_path);
         return 1;
     }
     const AlbedoMap map(source);
+    if (icons) {
+        for (int n : icon_sizes) {
+            const QString dir = QString("%1/hicolor/%2x%2/apps").arg(QString::fromLocal8Bit(argv[3])).arg(n);
+            if (!QDir().mkpath(dir) || !save_png(render_icon(map, n), dir + "/quendar.png")) return 1;
+            std::printf("%s/quendar.png\n", qPrintable(dir));
+        }
+        return 0;
+    }
     for (int scale = 1; scale <= 2; ++scale) {
         const QImage sheet = render_sheet(map, scale);
         print_summary(sheet, scale);
-        const char* out = argv[1 + scale];
-        if (!sheet.save(QString::fromLocal8Bit(out), "PNG")) {
-            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], out);
-            return 1;
-        }
+        if (!save_png(sheet, QString::fromLocal8Bit(argv[1 + scale]))) return 1;
     }
     return 0;
 }

@@ -1,5 +1,4 @@
-// The rule from the Moon's age to a phase picture, and the layout of the
-// picture sheet.
+// The rule from the Moon's age to a phase picture.
 #include "phase_pictures.h"
 
 #include "fpmath.h"
@@ -42,12 +41,6 @@ int phase_picture_index(long double age, int previous_index) {
     if (k == 0 && previous_index == 0)
         k = 1;
     return k;
-}
-
-PictureRect phase_picture_rect(int k) {
-    const std::int32_t left = (k % 7) * 86 + 18;
-    const std::int32_t top = (k / 7) * 79 + 14;
-    return {left, top, left + phase_picture_size, top + phase_picture_size};
 }
 
 }  // namespace quendar

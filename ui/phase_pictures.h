@@ -1,5 +1,6 @@
 // The picture sheet of 28 Moon phases and the rule that picks a picture for
-// the Moon's age.  Plain C++, no Qt.
+// the Moon's age.  Plain C++, no Qt; the layout is all in this header, so that
+// tools/moon_sheet can take it without the library.
 //
 // The sheet (ui/moon_phases.png, with ui/moon_phases@2x.png at twice the
 // size for high-density screens) holds 28 photographs of the Moon, north up,
@@ -21,11 +22,21 @@ struct PictureRect {
     std::int32_t left, top, right, bottom;
 };
 
-// Size of the picture sheet at scale 1.
+// The layout of the picture sheet at scale 1, the one statement of it: the
+// window, the tests and tools/moon_sheet (which draws the sheets and the
+// icons) all take it from here.  7 columns with a pitch of 86 pixels from x 18,
+// 4 rows with a pitch of 79 from y 14, each picture 52 x 52 with its disc 46
+// pixels across at the centre.
 inline constexpr int phase_sheet_width = 602;
 inline constexpr int phase_sheet_height = 315;
 inline constexpr int phase_picture_count = 28;
+inline constexpr int phase_picture_columns = 7;
 inline constexpr int phase_picture_size = 52;
+inline constexpr int phase_column_pitch = 86;
+inline constexpr int phase_row_pitch = 79;
+inline constexpr int phase_first_left = 18;
+inline constexpr int phase_first_top = 14;
+inline constexpr int phase_disc_diameter = 46;
 
 // Picture index 0..27 for a Moon age in days (0 to 29.530589), given the
 // index returned for the previous day of the same month (-1 for the first
@@ -40,9 +51,14 @@ inline constexpr int phase_picture_size = 52;
 // when the age is a NaN, an infinity or too large to truncate to an int.
 int phase_picture_index(long double age, int previous_index);
 
-// Rectangle of picture k (0..27) in the picture sheet: 7 columns with a pitch
-// of 86 pixels from x 18, 4 rows with a pitch of 79 from y 14, each 52 x 52.
-// On the 2x sheet every coordinate is doubled.
-PictureRect phase_picture_rect(int k);
+// Rectangle of picture k (0..27) in the picture sheet, in reading order.  On
+// the 2x sheet every coordinate is doubled.
+constexpr PictureRect phase_picture_rect(int k) {
+    const std::int32_t left = (k % phase_picture_columns) * phase_column_pitch + phase_first_left;
+    const std::int32_t top = (k / phase_picture_columns) * phase_row_pitch + phase_first_top;
+    return {left, top, left + phase_picture_size, top + phase_picture_size};
+}
+static_assert(phase_picture_rect(phase_picture_count - 1).right <= phase_sheet_width &&
+              phase_picture_rect(phase_picture_count - 1).bottom <= phase_sheet_height);
 
 }  // namespace quendar

@@ -26,6 +26,7 @@ missing() {
     echo "SKIP: $1 is not installed"
     exit 77
 }
+source "$(dirname "${BASH_SOURCE[0]}")/../x11_session.sh"
 
 for tool in Xvfb openbox xdotool xwininfo xprop import dbus-run-session; do
     command -v "$tool" >/dev/null || missing "$tool"
@@ -42,14 +43,9 @@ fi
 export TZ=Europe/Berlin
 
 work=$(mktemp -d)
-xvfb_pid= wm_pid= quendar_pid=
+quendar_pid=
 cleanup() {
-    for pid in $quendar_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in $quendar_pid $wm_pid $xvfb_pid; do
-        wait "$pid" 2>/dev/null
-    done
+    stop_x11_session $quendar_pid
     if [ -n "${QUENDAR_E2E_SHOTS:-}" ]; then
         mkdir -p "$QUENDAR_E2E_SHOTS" && cp "$work"/*.png "$QUENDAR_E2E_SHOTS"/ 2>/dev/null
     fi
@@ -57,31 +53,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s until it succeeds.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
-}
-
-running() { [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 step "virtual X server and window manager"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_x11_session || fail "$x11_error"
 echo "display $DISPLAY"
-# A private configuration directory: openbox's stock key bindings (Alt+F4).
-XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-    openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 step "start the program"
 # German short date format, so that the typed date below is "dd.MM.yyyy".
@@ -90,16 +66,10 @@ env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME \
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
-find_window() {
-    wid=$(xdotool search --onlyvisible --pid "$quendar_pid" --name '^Quendar$' 2>/dev/null | head -n1)
-    [ -n "$wid" ]
-}
-wait_for 30 find_window || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
 
 step "client area and window hints"
-info=$(xwininfo -id "$wid")
-width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+window_size "$wid"
 [ "$width" = 865 ] && [ "$height" = 622 ] || fail "client area is ${width}x$height, not 865x622"
 hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
 grep -q 'minimum size: 865 by 622' <<<"$hints" && grep -q 'maximum size: 865 by 622' <<<"$hints" ||
@@ -208,15 +178,8 @@ echo "RSS $rss_before kB before, $rss_after kB after"
 (( rss_after - rss_before < 10240 )) || fail "RSS grew by $((rss_after - rss_before)) kB"
 
 step "close the window"
-xdotool windowactivate --sync "$wid"
-start=$(date +%s%N)
-xdotool key alt+F4
-exited() { ! running "$quendar_pid"; }
-wait_for 5 exited || fail "the program is still running 5 s after the close"
-elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-wait "$quendar_pid"
-status=$?
+close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
 quendar_pid=
-echo "exited after $elapsed_ms ms with status $status"
-[ "$status" = 0 ] || fail "exit status $status; program output: $(cat "$work/quendar.log")"
+echo "exited after $close_ms ms with status $close_status"
+[ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar.log")"
 echo "PASS"

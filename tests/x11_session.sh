@@ -1,0 +1,88 @@
+# A virtual X server with a window manager, and the helpers that wait for the
+# Quendar window, measure it and close it as its close button does.  Sourced
+# by the end-to-end test (tests/e2e/test_window.sh) and the package test
+# (tests/package/run); needs Xvfb, openbox, xdotool, xprop and xwininfo.
+#
+# The caller provides $work, a scratch directory for the logs and openbox's
+# private configuration.  start_x11_session sets xvfb_pid and wm_pid and
+# exports DISPLAY; stop_x11_session ends them again.
+
+xvfb_pid='' wm_pid='' x11_error=''
+
+# wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s until it succeeds.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# running PID: the process is there and not a zombie.
+running() { [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+exited() { ! running "$1"; }
+
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# start_x11_session: Xvfb on a free display, then openbox on it.  Closing a
+# window as its close button does takes a window manager: it asks the program
+# to close (WM_DELETE_WINDOW) rather than destroying the window; openbox's
+# stock key bindings, from a private configuration directory, give Alt+F4.
+# On failure it returns 1 with the reason in x11_error.
+start_x11_session() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if ! wait_for 20 test -s "$work/display"; then
+        x11_error="Xvfb did not start: $(cat "$work/xvfb.log")"
+        return 1
+    fi
+    export DISPLAY=":$(head -n1 "$work/display")"
+    XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+        openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    if ! wait_for 20 wm_ready; then
+        x11_error="openbox did not start: $(cat "$work/openbox.log")"
+        return 1
+    fi
+}
+
+# stop_x11_session [PID...]: ends the given processes, then openbox and Xvfb.
+stop_x11_session() {
+    local pid
+    for pid in "$@" $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+    for pid in "$@" $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
+    wm_pid='' xvfb_pid=''
+}
+
+# find_window PID: sets wid to the visible window titled "Quendar" of that
+# process; fails while there is none.
+find_window() {
+    wid=$(xdotool search --onlyvisible --pid "$1" --name '^Quendar$' 2>/dev/null | head -n1)
+    [ -n "$wid" ]
+}
+
+# window_size WID: sets width and height to the size of the window's client
+# area in pixels.
+window_size() {
+    local info
+    info=$(xwininfo -id "$1")
+    width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+}
+
+# close_window WID PID SECONDS: activates the window and presses Alt+F4, then
+# waits up to SECONDS for the process to end.  Sets close_ms to the time from
+# the key to the end and close_status to the exit status; returns 1 (and
+# leaves the process alone) when it still runs.
+close_window() {
+    local pid=$2 start
+    close_ms='' close_status=''
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    start=$(date +%s%N)
+    xdotool key --clearmodifiers alt+F4
+    wait_for "$3" exited "$pid" || return 1
+    close_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    wait "$pid"
+    close_status=$?
+}
