@@ -1,8 +1,8 @@
 // Composing one month sheet: 31 Moon ages (a full Sun and Moon position each)
-// and all the drawing, as every redraw of the window does; and a change of
-// month, which also finds the month's principal phases.  A change of month
-// should stay within 16 ms (median, 1x), so that a held key scrolls through
-// the months smoothly.
+// and all the drawing, as every redraw of the window does (the ages alone are
+// bench_astro's BM_moon_age_month); and a change of month, which also finds
+// the month's principal phases.  A change of month should stay within 16 ms
+// (median, 1x), so that a held key scrolls through the months smoothly.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -28,12 +28,6 @@ void compose(benchmark::State& state, qreal ratio) {
 
 void BM_ComposeMonthSheet(benchmark::State& state) { compose(state, 1.0); }
 void BM_ComposeMonthSheetDoubleDensity(benchmark::State& state) { compose(state, 2.0); }
-
-void BM_MoonAgesOfAMonth(benchmark::State& state) {
-    const quendar::TDateTime first = quendar::EncodeDate(2003, 12, 1) + 0.5;
-    for (auto _ : state)
-        for (int d = 0; d < 31; ++d) benchmark::DoNotOptimize(quendar::moon_age(first + d));
-}
 
 // What a change of month computes: the sheet at 1x and the month's phases on
 // Berlin's clock, for the twelve months of 2026 in turn.
@@ -74,7 +68,6 @@ BENCHMARK(BM_MonthChange)->Unit(benchmark::kMillisecond)->Repetitions(10)->Repor
 BENCHMARK(BM_MonthChangeInTheWindow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMonthSheet)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMonthSheetDoubleDensity)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MoonAgesOfAMonth)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     // Fonts and the window need an application; no display is needed.

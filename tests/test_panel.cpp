@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "civiltime.h"
+#include "failure_report.h"
 #include "fpmath.h"
 #include "monthphases.h"
 #include "monthsheet.h"
@@ -59,14 +60,22 @@ QDateTime at(const QTimeZone& zone, int y, int m, int d, int h, int min, int s =
     return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), zone);
 }
 
-// Processes events until done() holds or two seconds have passed.
+// Processes events until done() holds, for twenty seconds at most (a loaded
+// machine, a sanitizer build).
 bool wait_until(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(2000);
+    QDeadlineTimer deadline(20'000);
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Processes events for three times the failure report's quiet time: long
+// enough for a box that was going to open to have opened.
+void let_any_report_open() {
+    const QDeadlineTimer deadline(3 * FailureReport::quiet_time);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 }  // namespace
@@ -427,7 +436,7 @@ TEST_F(PanelWindow, AFailingPhaseSearchLeavesTheSheetAndIsReportedOnce) {
     pick(2004, 2, 20);
     pick(2004, 3, 1);
     EXPECT_EQ(form.phases1->entries().size(), 4);
-    QCoreApplication::processEvents();
+    let_any_report_open();
     EXPECT_EQ(boxes.texts.size(), 1u);
     QToolTip::hideText();
 }

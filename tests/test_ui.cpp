@@ -3,19 +3,23 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "canvas.h"
 #include "datetime.h"
+#include "failure_report.h"
 #include "fpmath.h"
 #include "monthsheet.h"
 #include "moon.h"
@@ -23,6 +27,9 @@
 #include "uquendar.h"
 
 using namespace quendar;
+
+// Dates in failure messages as 2004-02-15.
+void PrintTo(const QDate& date, std::ostream* os) { *os << date.toString(Qt::ISODate).toStdString(); }
 
 namespace {
 
@@ -83,10 +90,29 @@ QRect sheet_rect(int k, int scale = 1) {
     return QRect(r.left * scale, r.top * scale, 52 * scale, 52 * scale);
 }
 
-void process_events_for(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// How long to wait for what must come: far beyond what it takes even on a
+// loaded machine, and spent only when a test is about to fail.
+constexpr int patience_ms = 20000;
+
+// How long to watch for what must not come (a second message box): three
+// times the wait before a box opens.
+constexpr int quiet_ms = 3 * static_cast<int>(FailureReport::quiet_time.count());
+
+// The time between two wheel steps of a fast user, and between two
+// keystrokes of a slow typist: long enough for the event loop to do what it
+// would do between them, and shorter than FailureReport::quiet_time, but
+// typing a whole date takes longer than that.
+constexpr int wheel_gap_ms = 20;
+constexpr int typing_gap_ms = static_cast<int>(FailureReport::quiet_time.count()) / 3;
+
+// Black one-pixel outline of a band from x 54 to 810 and y top to bottom,
+// filled inside (checked above the band's text).
+void expect_band(const QImage& s, int top, int bottom, QRgb fill) {
+    EXPECT_TRUE(all(s, QRect(QPoint(54, top), QPoint(810, top)), black)) << "top " << top;
+    EXPECT_TRUE(all(s, QRect(QPoint(54, bottom), QPoint(810, bottom)), black)) << "bottom " << bottom;
+    EXPECT_TRUE(all(s, QRect(QPoint(54, top), QPoint(54, bottom)), black)) << "left, top " << top;
+    EXPECT_TRUE(all(s, QRect(QPoint(810, top), QPoint(810, bottom)), black)) << "right, top " << top;
+    EXPECT_TRUE(all(s, QRect(QPoint(55, top + 1), QPoint(809, top + 2)), fill)) << "inside, top " << top;
 }
 
 }  // namespace
@@ -218,20 +244,12 @@ TEST(PickerFormat, YearAlwaysHasFourDigits) {
 TEST(MonthSheet, BandsAndTheWhiteAround) {
     const QImage s = sheet_of(2003, 9, 10);  // "September 2003", the longest title
     ASSERT_EQ(s.size(), sheet_size);
-    // Title band: black outline on x 54 and 810, y 24 and 59, yellow inside.
-    EXPECT_TRUE(all(s, QRect(QPoint(54, 24), QPoint(810, 24)), black));
-    EXPECT_TRUE(all(s, QRect(QPoint(54, 59), QPoint(810, 59)), black));
-    EXPECT_TRUE(all(s, QRect(QPoint(54, 24), QPoint(54, 59)), black));
-    EXPECT_TRUE(all(s, QRect(QPoint(810, 24), QPoint(810, 59)), black));
-    EXPECT_TRUE(all(s, QRect(QPoint(55, 25), QPoint(809, 26)), title_yellow));  // above the text
-    EXPECT_TRUE(all(s, QRect(QPoint(55, 25), QPoint(63, 58)), title_yellow));   // left of it
+    // Title band on y 24 to 59, yellow inside; weekday band on y 61 to 96,
+    // white inside.
+    expect_band(s, 24, 59, title_yellow);
+    EXPECT_TRUE(all(s, QRect(QPoint(55, 25), QPoint(63, 58)), title_yellow));  // left of the title
     EXPECT_TRUE(all(s, QRect(QPoint(700, 25), QPoint(809, 58)), title_yellow));
-    // Weekday band: black outline on x 54 and 810, y 61 and 96, white inside.
-    EXPECT_TRUE(all(s, QRect(QPoint(54, 61), QPoint(810, 61)), black));
-    EXPECT_TRUE(all(s, QRect(QPoint(54, 96), QPoint(810, 96)), black));
-    EXPECT_TRUE(all(s, QRect(QPoint(54, 61), QPoint(54, 96)), black));
-    EXPECT_TRUE(all(s, QRect(QPoint(810, 61), QPoint(810, 96)), black));
-    EXPECT_TRUE(all(s, QRect(QPoint(55, 62), QPoint(809, 63)), white));
+    expect_band(s, 61, 96, white);
     // White between the bands and the grid, and all around the sheet.
     EXPECT_TRUE(all(s, QRect(QPoint(0, 60), QPoint(864, 60)), white));
     EXPECT_TRUE(all(s, QRect(QPoint(0, 97), QPoint(864, 97)), white));
@@ -431,7 +449,26 @@ protected:
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
+    // Waits until the sheet on the screen is expected.
+    bool shows(const QImage& expected) {
+        return QTest::qWaitFor([&] { return client() == expected; }, patience_ms);
+    }
+    bool shows_blank() {
+        return QTest::qWaitFor([&] { return all(client(), QRect(0, 0, 865, 581), white); }, patience_ms);
+    }
+    void show_window() {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, patience_ms));
+    }
     void pick(int year, int month, int day) { form.mc1->setDate(QDate(year, month, day)); }
+
+    // The tooltip over a point of the sheet; empty if none is shown.
+    QString tooltip_at(QPoint p) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, p, form.Paintbox1->mapToGlobal(p));
+        QApplication::sendEvent(form.Paintbox1, &help);
+        return help.isAccepted() ? QToolTip::text() : QString();
+    }
 };
 
 TEST_F(MainWindow, ComponentsSizesTextsAndColours) {
@@ -471,9 +508,9 @@ TEST_F(MainWindow, ComponentsSizesTextsAndColours) {
     }
 
     // As shown: white form, light grey panel, navy caption.
-    form.show();
+    show_window();
     pick(2003, 12, 5);
-    process_events_for(50);
+    ASSERT_TRUE(shows(sheet_of(2003, 12, 5)));
     const QImage whole = client(QRect(0, 0, 865, 622));
     EXPECT_EQ(at(whole, 5, 5), white);
     EXPECT_EQ(at(whole, 5, 600), light);
@@ -492,108 +529,50 @@ TEST_F(MainWindow, FirstActivationSetsTodayLaterOnesKeepThePickedDate) {
     pick(2003, 12, 5);
     QEvent again(QEvent::WindowActivate);
     QApplication::sendEvent(&form, &again);
-    form.show();
-    process_events_for(50);
+    show_window();  // shown and activated by the platform
     EXPECT_EQ(form.mc1->date(), QDate(2003, 12, 5));
 }
 
 TEST_F(MainWindow, ShowingTheWindowShowsTodaysMonth) {
-    form.show();
-    process_events_for(50);
+    show_window();
     const QDate today = to_qdate(Date());
     EXPECT_EQ(form.mc1->date(), today);
-    EXPECT_EQ(client(), compose_month_sheet(sheet_size, 1.0, to_datetime(today), sheets(), real_age));
+    EXPECT_TRUE(shows(compose_month_sheet(sheet_size, 1.0, to_datetime(today), sheets(), real_age)));
 }
 
 TEST_F(MainWindow, PickerChangeRedrawsTheNewMonthAtOnce) {
-    form.show();
-    process_events_for(50);
+    show_window();
     std::vector<TDateTime> asked;
     form.set_age_function([&](TDateTime t) {
         asked.push_back(t);
         return moon_age(t);
     });
     // The change itself composes the new month, with no event processed in
-    // between.  (Grabbing the window below paints, and so composes, again.)
+    // between, and the next paint event shows it without composing again.
     pick(2003, 12, 5);
     ASSERT_EQ(asked.size(), 31u);
     EXPECT_EQ(asked.front(), EncodeDate(2003, 12, 1) + 0.5);
     EXPECT_EQ(asked.back(), EncodeDate(2003, 12, 31) + 0.5);
     EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Dezember 2003"));
-    EXPECT_EQ(client(), sheet_of(2003, 12, 5));
+    EXPECT_TRUE(shows(sheet_of(2003, 12, 5)));
 
+    // Two changes before the next paint event: the screen shows the second
+    // month, whole, although the first sheet, a temporary, is long gone.
     asked.clear();
+    pick(2004, 3, 1);
     pick(2004, 2, 29);
-    ASSERT_EQ(asked.size(), 29u);
-    EXPECT_EQ(asked.front(), EncodeDate(2004, 2, 1) + 0.5);
+    ASSERT_EQ(asked.size(), 31u + 29u);
+    EXPECT_EQ(asked[31], EncodeDate(2004, 2, 1) + 0.5);
     EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Februar 2004"));
-    EXPECT_EQ(client(), sheet_of(2004, 2, 1));
-}
-
-TEST_F(MainWindow, AFailingRedrawShowsItsMessageOnceAndNoSheet) {
-    struct Box { QString title, text; QMessageBox::Icon icon; };
-    std::vector<Box> boxes;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-                box->done(QMessageBox::Ok);
-            }
-    });
-    watcher.start(5);
-
-    // February fails: the astronomy raises a floating-point error.
-    form.set_age_function([](TDateTime t) -> long double {
-        std::uint16_t y, m, d;
-        DecodeDate(t, y, m, d);
-        if (m == 2 && d == 11) throw EInvalidOp("Ungültige Gleitkommaoperation");
-        return moon_age(t);
-    });
-    form.show();
-    pick(2004, 1, 15);
-    process_events_for(50);
-    ASSERT_TRUE(boxes.empty());
-    const QImage january = client();
-
-    pick(2004, 2, 10);
-    process_events_for(100);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, QStringLiteral("Quendar"));
-    EXPECT_EQ(boxes[0].text, QString::fromUtf8(EInvalidOp("Ungültige Gleitkommaoperation").what()));
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    // Neither part of February nor January's sheet is on the screen.
-    const QImage blank = client();
-    EXPECT_TRUE(all(blank, blank.rect(), white));
-    EXPECT_TRUE(form.isVisible());
-
-    // Repaints and another day of the same month fail alike, silently.
-    for (int i = 0; i < 3; ++i) form.Paintbox1->repaint();
-    pick(2004, 2, 20);
-    process_events_for(100);
-    EXPECT_EQ(boxes.size(), 1u);
-
-    // A good month draws again; coming back to February is a new failure.
-    pick(2004, 1, 15);
-    process_events_for(50);
-    EXPECT_EQ(client(), january);
-    pick(2004, 2, 1);
-    process_events_for(100);
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(shows(sheet_of(2004, 2, 1)));
 }
 
 TEST_F(MainWindow, TooltipsNameDateDayPhaseAndAgeWithoutTouchingTheSheet) {
-    form.show();
+    show_window();
     pick(2000, 1, 15);
-    process_events_for(50);
+    ASSERT_TRUE(shows(sheet_of(2000, 1, 15)));
     const QImage before = client();
 
-    auto tooltip_at = [&](QPoint p) {
-        QToolTip::hideText();
-        QHelpEvent help(QEvent::ToolTip, p, form.Paintbox1->mapToGlobal(p));
-        QApplication::sendEvent(form.Paintbox1, &help);
-        return help.isAccepted() ? QToolTip::text() : QString();
-    };
     const QString first = tooltip_at(cell_rect(6).center());  // 1 January, a Saturday
     EXPECT_TRUE(first.startsWith(QStringLiteral("Samstag, 1. Januar 2000\nAbnehmende Sichel · Mondalter 24,9 Tage\n")))
         << first.toStdString();
@@ -601,9 +580,253 @@ TEST_F(MainWindow, TooltipsNameDateDayPhaseAndAgeWithoutTouchingTheSheet) {
               "Neumond · Mondalter 0,7 Tage");
     EXPECT_TRUE(tooltip_at(cell_rect(0).center()).isEmpty());  // no day
     EXPECT_TRUE(tooltip_at(QPoint(20, 40)).isEmpty());         // outside the grid
-    process_events_for(50);
-    EXPECT_EQ(client(), before);
     QToolTip::hideText();
+    QTest::qWait(50);  // let any repaint the tooltips caused happen
+    EXPECT_EQ(client(), before);
+}
+
+// --- the window when a sheet fails -------------------------------------------
+
+namespace {
+
+// Every message box that is shown, as it was shown.  A box is closed as soon
+// as it is seen unless keep_open is set; then it is closed after
+// patience_ms, so that a box that blocks the test cannot hang it.
+class BoxLog : public QObject {
+public:
+    struct Box {
+        QString title, text;
+        QMessageBox::Icon icon;
+        Qt::WindowModality modality;
+    };
+    std::vector<Box> shown;
+    bool keep_open = false;
+
+    BoxLog() { QCoreApplication::instance()->installEventFilter(this); }
+    ~BoxLog() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    static std::vector<QMessageBox*> open_boxes() {
+        std::vector<QMessageBox*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) open.push_back(box);
+        return open;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(object)) {
+                shown.push_back({box->windowTitle(), box->text(), box->icon(), box->windowModality()});
+                QTimer::singleShot(keep_open ? patience_ms : 0, box, [box] { box->done(QMessageBox::Ok); });
+            }
+        return false;
+    }
+};
+
+QString message(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+}  // namespace
+
+// The window with an age function that fails for the months in failing.
+class FailingSheet : public MainWindow {
+protected:
+    std::map<int, std::function<void()>> failing;
+    BoxLog boxes;
+
+    FailingSheet() {
+        form.set_age_function([this](TDateTime t) -> long double {
+            std::uint16_t y, m, d;
+            DecodeDate(t, y, m, d);
+            if (auto it = failing.find(m); it != failing.end()) it->second();
+            return moon_age(t);
+        });
+    }
+    bool box_count_reaches(std::size_t n) {
+        return QTest::qWaitFor([&] { return boxes.shown.size() >= n; }, patience_ms);
+    }
+    // Types keystrokes into the window that has the keyboard focus, gap_ms
+    // apart, with the event loop running between them as on a desktop.
+    void type(const QString& text, int gap_ms) {
+        for (QChar ch : text) key(ch.toLatin1(), gap_ms);
+    }
+    template <typename Key>
+    void key(Key key, int gap_ms) {
+        QWindow* focus = QGuiApplication::focusWindow();
+        ASSERT_NE(focus, nullptr) << "no window has the keyboard";
+        QTest::keyClick(focus, key);
+        QTest::qWait(gap_ms);
+    }
+};
+
+const EInvalidOp invalid_op("Ungültige Gleitkommaoperation");
+const EOverflow overflow("Überlauf bei der Mondposition");
+
+TEST_F(FailingSheet, AFailingMonthIsReportedOnceAndLeavesTheSheetBlank) {
+    failing[2] = [] { throw invalid_op; };
+    show_window();
+    pick(2004, 1, 15);
+    const QImage january = sheet_of(2004, 1, 15);
+    ASSERT_TRUE(shows(january));
+
+    pick(2004, 2, 10);
+    ASSERT_TRUE(box_count_reaches(1));
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Quendar"));
+    EXPECT_EQ(boxes.shown[0].text, message(invalid_op));
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.shown[0].modality, Qt::NonModal);
+    // Neither part of February nor January's sheet is on the screen, and
+    // no day of the failed sheet has a tooltip.
+    EXPECT_TRUE(shows_blank());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(tooltip_at(cell_rect(12).center()), QString());
+
+    // Repaints and another day of the same month fail alike, silently, and
+    // the sheet stays blank.
+    for (int i = 0; i < 3; ++i) form.Paintbox1->repaint();
+    form.Paintbox1->update();
+    pick(2004, 2, 20);
+    QTest::qWait(quiet_ms);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(shows_blank());
+    EXPECT_EQ(tooltip_at(cell_rect(12).center()), QString());
+
+    // A good month draws again; coming back to February is a new failure.
+    pick(2004, 1, 15);
+    EXPECT_TRUE(shows(january));
+    pick(2004, 2, 1);
+    EXPECT_TRUE(box_count_reaches(2));
+    EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
+TEST_F(FailingSheet, TypingADateThroughAFailingMonthKeepsEveryKeystroke) {
+    // The user types 10.02.2007 over 15.01.2004, slowly (the picker moves on
+    // to the next field by itself once one is full).  From the second digit
+    // of the month on, the picker reads a February, and every February fails.
+    failing[2] = [] { throw invalid_op; };
+    form.mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    show_window();
+    pick(2004, 1, 15);
+    ASSERT_TRUE(shows(sheet_of(2004, 1, 15)));
+    ASSERT_EQ(QApplication::focusWidget(), form.mc1);
+    form.mc1->setSelectedSection(QDateTimeEdit::DaySection);
+
+    type(QStringLiteral("10022007"), typing_gap_ms);
+    key(Qt::Key_Return, typing_gap_ms);
+    EXPECT_TRUE(boxes.shown.empty()) << "a box opened while the user was typing";
+    EXPECT_EQ(form.mc1->date(), QDate(2007, 2, 10));
+
+    // Once the user stops, one box reports February 2007 (February 2004,
+    // passed on the way, shares it), and the sheet is blank.
+    ASSERT_TRUE(box_count_reaches(1));
+    EXPECT_EQ(boxes.shown[0].text, message(invalid_op));
+    EXPECT_TRUE(shows_blank());
+    QTest::qWait(quiet_ms);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(form.mc1->date(), QDate(2007, 2, 10));
+}
+
+TEST_F(FailingSheet, ARunOfWheelStepsThroughFailingMonthsOpensOneBox) {
+    // Thirty wheel steps on the year of 15.02.2004: every February fails.
+    failing[2] = [] { throw invalid_op; };
+    show_window();
+    pick(2004, 2, 15);
+    ASSERT_TRUE(box_count_reaches(1));
+    form.mc1->setCurrentSection(QDateTimeEdit::YearSection);
+    for (int step = 0; step < 30; ++step) {
+        const QPointF centre = QRectF(form.mc1->rect()).center();
+        QWheelEvent wheel(centre, form.mc1->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.mc1, &wheel);
+        QTest::qWait(wheel_gap_ms);
+    }
+    EXPECT_EQ(form.mc1->date(), QDate(2034, 2, 15));  // every step taken
+    EXPECT_EQ(boxes.shown.size(), 1u) << "a box opened in the middle of the run";
+    ASSERT_TRUE(box_count_reaches(2));
+    QTest::qWait(quiet_ms);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(shows_blank());
+}
+
+TEST_F(FailingSheet, TwoFailingMonthsInARowShareOneBoxWithTheLatestMessage) {
+    failing[2] = [] { throw invalid_op; };
+    failing[3] = [] { throw overflow; };
+    boxes.keep_open = true;
+    show_window();
+    pick(2004, 1, 15);
+
+    // In one burst: one box, with March's message.
+    pick(2004, 2, 15);
+    pick(2004, 3, 15);
+    ASSERT_TRUE(box_count_reaches(1));
+    EXPECT_EQ(boxes.shown[0].text, message(overflow));
+
+    // While it is open, February fails anew: the same box shows its message.
+    pick(2005, 2, 15);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto open = BoxLog::open_boxes();
+            return open.size() == 1 && open[0]->text() == message(invalid_op);
+        },
+        patience_ms));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(shows_blank());
+
+    // Once it is closed, the next failing month opens it again.
+    BoxLog::open_boxes()[0]->done(QMessageBox::Ok);
+    pick(2005, 3, 15);
+    ASSERT_TRUE(box_count_reaches(2));
+    EXPECT_EQ(boxes.shown[1].text, message(overflow));
+    EXPECT_EQ(BoxLog::open_boxes().size(), 1u);
+}
+
+TEST_F(FailingSheet, TheWindowTakesInputWhileABoxIsOpen) {
+    failing[2] = [] { throw invalid_op; };
+    boxes.keep_open = true;
+    form.mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    show_window();
+    pick(2004, 2, 10);
+    ASSERT_TRUE(box_count_reaches(1));
+    ASSERT_EQ(BoxLog::open_boxes().size(), 1u);
+    QMessageBox* box = BoxLog::open_boxes()[0];
+    // Not modal, and shown without taking the keyboard from the window.  The
+    // offscreen platform activates every window it shows, so the window is
+    // given the keyboard back, where a desktop leaves it, and the keys go
+    // to the picker, the window's focus.
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, patience_ms));
+    ASSERT_EQ(QApplication::focusWidget(), form.mc1);
+
+    form.mc1->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(form.mc1, QStringLiteral("05032004"));
+    QTest::keyClick(form.mc1, Qt::Key_Return);
+    EXPECT_EQ(form.mc1->date(), QDate(2004, 3, 5));
+    EXPECT_TRUE(shows(sheet_of(2004, 3, 5)));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(FailingSheet, AFailureAtFirstShowIsReportedOnce) {
+    for (int m = 1; m <= 12; ++m) failing[m] = [] { throw overflow; };
+    show_window();
+    ASSERT_TRUE(box_count_reaches(1));
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Quendar"));
+    EXPECT_EQ(boxes.shown[0].text, message(overflow));
+    EXPECT_TRUE(shows_blank());
+    QTest::qWait(quiet_ms);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(form.mc1->date(), to_qdate(Date()));
+}
+
+TEST_F(FailingSheet, AnErrorThatIsNoExceptionClassIsReportedAsUnknown) {
+    failing[3] = [] { throw 42; };
+    show_window();
+    pick(2003, 3, 1);
+    ASSERT_TRUE(box_count_reaches(1));
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Unbekannter Fehler."));
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(shows_blank());
 }
 
 int main(int argc, char** argv) {

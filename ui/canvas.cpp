@@ -22,8 +22,7 @@ Canvas::Canvas(QPaintDevice& target) : painter_(&target) {
 }
 
 void Canvas::set_font(const QFont& font) {
-    font_ = font;
-    painter_.setFont(font_);
+    painter_.setFont(font);
 }
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -57,10 +56,6 @@ void Canvas::CopyRect(const QRect& dest, const QImage& picture, const QRect& sou
     const QRectF device_source(source.left() * ratio, source.top() * ratio, source.width() * ratio,
                                source.height() * ratio);
     painter_.drawImage(QRectF(dest), picture, device_source);
-}
-
-void Canvas::Draw(int x, int y, const QImage& picture) {
-    painter_.drawImage(QPoint(x, y), picture);
 }
 
 }  // namespace quendar

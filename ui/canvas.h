@@ -1,7 +1,15 @@
-// A small drawing layer over QPainter with the semantics the month sheet is
-// laid out for: integer pixel geometry, one-pixel outlines that lie inside
-// the rectangle, text placed by the top-left corner of its character cell,
-// and pictures copied pixel for pixel.
+// The canvas of the compatibility layer.  The layer (fpmath, datetime, this
+// canvas, and PaintBox and PictureImage in paintbox.h) provides the checked
+// extended arithmetic, the calendar functions and the integer-pixel canvas on
+// which the astronomy and the month sheet are written.  Its operations keep
+// the names of the classic date and canvas routines the code was written
+// against (EncodeDate, TextOut, Rectangle, Draw), which is why they are
+// PascalCase while the rest of Quendar is snake_case.
+//
+// The canvas is a small drawing layer over QPainter with the semantics the
+// month sheet is laid out for: integer pixel geometry, one-pixel outlines
+// that lie inside the rectangle, text placed by the top-left corner of its
+// character cell, and pictures copied pixel for pixel.
 //
 // All coordinates are logical pixels.  A bitmap made with a device pixel
 // ratio above 1 keeps the logical geometry and simply has more device pixels
@@ -39,7 +47,6 @@ public:
     QColor font_color{Qt::black};
 
     void set_font(const QFont& font);
-    const QFont& font() const { return font_; }
 
     // Outlines columns x1 and x2 - 1 and rows y1 and y2 - 1 in the pen colour
     // and fills the inside with the brush (unless the brush is clear).
@@ -59,12 +66,8 @@ public:
     // ratio, so equal logical sizes at equal ratios copy pixel for pixel.
     void CopyRect(const QRect& dest, const QImage& picture, const QRect& source);
 
-    // Draws the whole of picture with its top-left corner at (x, y).
-    void Draw(int x, int y, const QImage& picture);
-
 private:
     QPainter painter_;
-    QFont font_;
 };
 
 }  // namespace quendar

@@ -90,6 +90,9 @@ int days_in_month(bool leap, int month) {
 
 int first_cell_index(int day_of_week, int day) {
     int f = day_of_week - day;
+    // 2, not 0: a month that begins on a Sunday or a Monday starts in the
+    // second row and leaves the first empty, as the sheet has always been
+    // drawn; six rows still hold every month (the last cell is 8 + 31 - 1).
     while (f < 2) f += 7;
     return f;
 }
@@ -99,8 +102,8 @@ QString sheet_title(int year, int month) {
            QString::number(year);
 }
 
-QFont verdana_font(int pixel_size, bool bold) {
-    return font_or_fallback(pixel_size, bold);
+QFont verdana_font(int pixel_size) {
+    return font_or_fallback(pixel_size, false);
 }
 
 QFont sheet_font() {
@@ -149,9 +152,12 @@ PictureSheets load_picture_sheets() {
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
                            const PictureSheets& sheets, const AgeFunction& age,
                            std::vector<DayPhase>* phases) {
+    // The short names (W, cw, Y, M, D, f, N, p, r, c, k, s) are those of
+    // the sheet's written layout rules, kept letter for letter so that every
+    // line can be checked against its rule.
     const int W = size.width();
     const SheetGeometry g(size);
-    const int cw = g.column_width, margin = g.margin, rh = g.row_height;
+    const int cw = g.column_width, margin = g.margin;
 
     std::uint16_t Y = 0, M = 0, D = 0;
     DecodeDate(date, Y, M, D);
@@ -174,9 +180,10 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
         canvas.pen_color = grid_line_color;
         canvas.brush_color = Qt::black;
         for (int c = 0; c <= 6; ++c)
-            for (int r = 0; r <= 5; ++r)
-                canvas.Rectangle(margin + c * cw, grid_top + r * rh, margin + (c + 1) * cw + 1,
-                                 grid_top + (r + 1) * rh + 1);
+            for (int r = 0; r <= 5; ++r) {
+                const QRect cell = g.cell(c, r);
+                canvas.Rectangle(cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1);
+            }
 
         canvas.brush_style = Canvas::BrushStyle::Clear;
         canvas.set_font(sheet_font());
@@ -189,9 +196,10 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
 
         for (int d = 1; d <= N; ++d) {
             const int p = f + d - 1, r = p / 7, c = p % 7;
+            const QPoint corner = g.cell(c, r).topLeft();
             canvas.font_color = c == 0 ? sunday_color : day_number_color;
-            canvas.TextOut(margin + c * cw + day_number_offset,
-                           grid_top + r * rh + day_number_offset, QString::number(d));
+            canvas.TextOut(corner.x() + day_number_offset, corner.y() + day_number_offset,
+                           QString::number(d));
         }
 
         const QImage& pictures = device_pixel_ratio > 1 ? sheets.large : sheets.normal;
@@ -202,6 +210,7 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
             const int k = phase_picture_index(a, previous);
             const PictureRect s = phase_picture_rect(k);
             const int p = f + d - 1, r = p / 7, c = p % 7;
+            // PictureRect's right and bottom lie outside it; QRect's inside.
             canvas.CopyRect(g.picture(c, r), pictures,
                             QRect(QPoint(s.left, s.top), QPoint(s.right - 1, s.bottom - 1)));
             shown.push_back(DayPhase{a, k});

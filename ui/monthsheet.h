@@ -48,7 +48,7 @@ QFont sheet_font();
 
 // "Verdana" at the given pixel size, or DejaVu Sans where Verdana is not
 // installed (the bottom panel's texts).
-QFont verdana_font(int pixel_size, bool bold = false);
+QFont verdana_font(int pixel_size);
 
 // The layout of a sheet of a given size, in logical pixels.  All divisions
 // truncate.

@@ -1,18 +1,11 @@
 #include "uquendar.h"
 
 #include <QEvent>
-#include <QHelpEvent>
-#include <QMessageBox>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPalette>
-#include <QTimer>
-#include <QToolTip>
 
 #include <cmath>
 #include <exception>
 
-#include "canvas.h"
 #include "moon.h"
 #include "navigation.h"
 #include "sheetaccessible.h"
@@ -27,8 +20,8 @@ namespace {
 // (the day after 1752-09-02); the picker offers no earlier date.
 const QDate first_date(1752, 9, 14);
 const QDate last_date(9999, 12, 31);
-// TDateTime 0.
-const QDate datetime_epoch(1899, 12, 30);
+// TDateTime 0, 1899-12-30, counted back from std::chrono's epoch.
+const QDate datetime_epoch = QDate(1970, 1, 1).addDays(-datetime_epoch_offset);
 
 constexpr int client_width = 865, client_height = 622;
 constexpr int panel_height = 41;
@@ -80,63 +73,6 @@ TDateTime to_datetime(QDate date) {
 QDate to_qdate(TDateTime t) {
     return datetime_epoch.addDays(static_cast<qint64>(std::floor(t)));
 }
-
-// --- PaintBox ---
-
-PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void PaintBox::Draw(int x, int y, const QImage& picture) {
-    if (painter_) {
-        painter_->drawImage(QPoint(x, y), picture);
-        return;
-    }
-    // Outside a paint event: paint now, with this picture instead of asking
-    // the handler again.
-    pending_ = &picture;
-    pending_at_ = QPoint(x, y);
-    repaint();
-    pending_ = nullptr;
-}
-
-void PaintBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (pending_) {
-        if (!pending_->isNull()) painter.drawImage(pending_at_, *pending_);
-        return;
-    }
-    if (!OnPaint) return;
-    painter_ = &painter;
-    // The handler guards itself; reset the painter whatever happens.
-    struct Reset {
-        QPainter*& p;
-        ~Reset() { p = nullptr; }
-    } reset{painter_};
-    OnPaint(this);
-}
-
-bool PaintBox::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = OnToolTip ? OnToolTip(help->pos()) : QString();
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text, this);
-        }
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-// --- PictureImage ---
-
-PictureImage::PictureImage(QWidget* parent, PictureSheets sheets)
-    : QWidget(parent), sheets_(std::move(sheets)) {}
-
-// --- TForm1 ---
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
@@ -230,6 +166,7 @@ TForm1::TForm1(QWidget* parent)
         if (new_month) sheet_cells_changed(Paintbox1);
     });
     wire_navigation(Paintbox1, mc1, button1);
+    failures_ = new FailureReport(this, mc1);
     update_month_phases();
 }
 
@@ -299,7 +236,7 @@ void TForm1::run_handler(const std::function<void()>& handler) {
     try {
         handler();
     } catch (...) {
-        report_failure(message_of(std::current_exception()));
+        failures_->report(message_of(std::current_exception()));
     }
 }
 
@@ -330,23 +267,8 @@ void TForm1::report_month_failure(const QString& message) {
     }
     if (month != failed_sheet_) {
         failed_sheet_ = month;
-        report_failure(message);
+        failures_->report(message);
     }
-}
-
-void TForm1::report_failure(const QString& message) {
-    // Never open a modal box inside a handler (a paint event above all): it
-    // would run a nested event loop that paints, fails and reports again.
-    pending_failures_.append(message);
-    QTimer::singleShot(0, this, &TForm1::show_failures);
-}
-
-void TForm1::show_failures() {
-    if (showing_failure_) return;  // the open box's loop shows the rest
-    showing_failure_ = true;
-    while (!pending_failures_.isEmpty())
-        QMessageBox::critical(this, QStringLiteral("Quendar"), pending_failures_.takeFirst());
-    showing_failure_ = false;
 }
 
 QString TForm1::tooltip_at(QPoint point) const {

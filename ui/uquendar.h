@@ -4,11 +4,9 @@
 
 #include <QDate>
 #include <QDateEdit>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
-#include <QStringList>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -18,8 +16,10 @@
 
 #include "datepicker.h"
 #include "datetime.h"
+#include "failure_report.h"
 #include "monthphases.h"
 #include "monthsheet.h"
+#include "paintbox.h"
 #include "phasepanel.h"
 
 namespace quendar {
@@ -32,41 +32,6 @@ QString four_digit_year_format(const QString& format);
 // TDateTime of 00:00 of a date, and the date of a TDateTime.
 TDateTime to_datetime(QDate date);
 QDate to_qdate(TDateTime t);
-
-// A widget whose content is drawn by a handler: in its paint event it calls
-// OnPaint, which draws through Draw.  Draw may also be called outside a paint
-// event; the picture then reaches the screen at once.
-class PaintBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit PaintBox(QWidget* parent);
-
-    std::function<void(QObject* sender)> OnPaint;
-    // Text of the tooltip at a point; empty for none.
-    std::function<QString(QPoint)> OnToolTip;
-
-    void Draw(int x, int y, const QImage& picture);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    QPainter* painter_ = nullptr;          // during a paint event
-    const QImage* pending_ = nullptr;      // a Draw from outside a paint event
-    QPoint pending_at_;
-};
-
-// The hidden holder of the picture sheets.
-class PictureImage : public QWidget {
-    Q_OBJECT
-public:
-    PictureImage(QWidget* parent, PictureSheets sheets);
-    const PictureSheets& Picture() const { return sheets_; }
-
-private:
-    PictureSheets sheets_;
-};
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -82,8 +47,9 @@ public:
     QPushButton* button1;  // "Heute"
 
     // Draws the month sheet of mc1's date onto Paintbox1 (its paint event
-    // and mc1's change event).  Throws what the composition throws; nothing
-    // is drawn then.
+    // and mc1's change event; from the change event the composed sheet is
+    // shown by the paint event that follows).  Throws what the composition
+    // throws; nothing is drawn then.
     void Paintbox1Paint(QObject* Sender);
     // Sets mc1 to today.  Runs once, when the window is first shown or
     // activated.
@@ -105,12 +71,10 @@ protected:
 
 private:
     // Runs an event handler; an error that leaves it is reported in a message
-    // box.  Errors of the sheet are reported once per failing month: the
-    // repaints of the same month that follow stay silent.
+    // box (see FailureReport).  Errors of the sheet are reported once per
+    // failing month: the repaints of the same month that follow stay silent.
     void run_handler(const std::function<void()>& handler);
     void run_sheet_handler(QObject* sender);
-    void report_failure(const QString& message);
-    void show_failures();
     // Reports a failure of the picked month's sheet or phases, unless the
     // last report was for that month.
     void report_month_failure(const QString& message);
@@ -127,9 +91,8 @@ private:
     PhaseFunction phase_function_;
     std::optional<QTimeZone> zone_;
     bool activated_ = false;
-    QString failed_sheet_;          // the month whose failure was last reported
-    QStringList pending_failures_;  // messages waiting for their box
-    bool showing_failure_ = false;
+    QString failed_sheet_;  // the month whose failure was last reported
+    FailureReport* failures_ = nullptr;
 
     // What the sheet on screen shows, for the tooltips.
     struct ShownMonth {

@@ -1,0 +1,51 @@
+// Reports the errors of the window's event handlers in a message box titled
+// "Quendar" with an error icon, without getting in the way of what the user
+// types or scrolls into the date picker.
+//
+//  * The box waits until the picker has had no input for quiet_time: it never
+//    opens in the middle of typing a date or of a run of wheel steps, and all
+//    the failures of such a burst share one box, which shows the last message.
+//  * The box is not modal and is shown without taking the keyboard focus, so
+//    no keystroke meant for the picker can land in it, and the window stays
+//    usable while it is open.  It never runs a nested event loop.
+//  * There is at most one box: a failure reported while it is open replaces
+//    its text.
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+namespace quendar {
+
+class FailureReport : public QObject {
+    Q_OBJECT
+public:
+    // How long the picker has to be left alone before a box opens: longer
+    // than the pause between two keystrokes of a typed date.
+    static constexpr std::chrono::milliseconds quiet_time{600};
+
+    // The box belongs to window; input is the widget whose input it waits
+    // out (the date picker, with its inner line edit).
+    FailureReport(QWidget* window, QWidget* input);
+
+    void report(const QString& message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void show_pending();
+
+    QWidget* window_;
+    QTimer quiet_;
+    std::optional<QString> pending_;
+    QMessageBox* box_ = nullptr;  // made at the first report; a child of window_
+};
+
+}  // namespace quendar
