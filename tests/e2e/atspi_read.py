@@ -57,8 +57,12 @@ def main():
     pid, day = int(sys.argv[1]), int(sys.argv[2])
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
-        app = application(pid)
-        rows = read(app, day) if app is not None else None
+        try:
+            app = application(pid)
+            rows = read(app, day) if app is not None else None
+        except Exception as error:  # the tree changed under the walk: try again
+            print(f"retrying after: {error}", file=sys.stderr)
+            rows = None
         if rows:
             for key, value in rows:
                 print(f"{key}\t{value.replace(chr(10), chr(92) + 'n')}")
