@@ -86,9 +86,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # Debian 12 libqt6gui6 also carries the X11 platform plugin that the window
 # opens through.  The one run-time need that is no linked library is the
 # DejaVu Sans font, the month sheet's fallback when Verdana is not there:
-# fontconfig would be content with any of several font packages.
+# fontconfig would be content with any of several font packages.  The other
+# is the time-zone database, for the clock times of the phase line.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, tzdata")
 
 # CPack leaves the libraries out of Depends without a word when dpkg-shlibdeps
 # is missing; make that an error when the package is built.

@@ -427,10 +427,13 @@ TEST(DayTooltip, PhaseNamesFollowThePicture) {
                                            {21, "Letztes Viertel"}, {22, "Abnehmende Sichel"},
                                            {27, "Abnehmende Sichel"}})
         EXPECT_EQ(phase_name(c.picture).toStdString(), c.name) << c.picture;
-    EXPECT_EQ(day_tooltip(2000, 1, 1, DayPhase{24.850542L, 23}).toStdString(),
-              "Samstag, 1. Januar 2000 · Abnehmende Sichel · Mondalter 24,9 Tage");
-    EXPECT_EQ(day_tooltip(2003, 3, 31, DayPhase{0.04L, 0}).toStdString(),
-              "Montag, 31. März 2003 · Neumond · Mondalter 0,0 Tage");
+    EXPECT_EQ(day_tooltip(2000, 1, 1, DayPhase{24.850542L, 23}, DayFacts{0.3149L, 405870.49L, {}}).toStdString(),
+              "Samstag, 1. Januar 2000\nAbnehmende Sichel · Mondalter 24,9 Tage\n"
+              "zu 31 % beleuchtet · 405.870 km entfernt");
+    EXPECT_EQ(day_tooltip(2003, 3, 31, DayPhase{0.04L, 0}, DayFacts{0.00004L, 357001.5L, "Neumond um 21:11 MESZ"})
+                  .toStdString(),
+              "Montag, 31. März 2003 · Neumond um 21:11 MESZ\nNeumond · Mondalter 0,0 Tage\n"
+              "zu 0 % beleuchtet · 357.002 km entfernt");
 }
 
 // --- the window ------------------------------------------------------------
@@ -570,9 +573,11 @@ TEST_F(MainWindow, TooltipsNameDateDayPhaseAndAgeWithoutTouchingTheSheet) {
     ASSERT_TRUE(shows(sheet_of(2000, 1, 15)));
     const QImage before = client();
 
-    EXPECT_EQ(tooltip_at(cell_rect(6).center()).toStdString(),  // 1 January, a Saturday
-              "Samstag, 1. Januar 2000 · Abnehmende Sichel · Mondalter 24,9 Tage");
-    EXPECT_TRUE(tooltip_at(cell_rect(12).center()).startsWith(QStringLiteral("Freitag, 7. Januar 2000 · Neumond")));
+    const QString first = tooltip_at(cell_rect(6).center());  // 1 January, a Saturday
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Samstag, 1. Januar 2000\nAbnehmende Sichel · Mondalter 24,9 Tage\n")))
+        << first.toStdString();
+    EXPECT_EQ(tooltip_at(cell_rect(12).center()).section(QLatin1Char('\n'), 1, 1).toStdString(),
+              "Neumond · Mondalter 0,7 Tage");
     EXPECT_TRUE(tooltip_at(cell_rect(0).center()).isEmpty());  // no day
     EXPECT_TRUE(tooltip_at(QPoint(20, 40)).isEmpty());         // outside the grid
     QToolTip::hideText();

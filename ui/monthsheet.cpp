@@ -3,9 +3,11 @@
 #include <QFontInfo>
 #include <QLocale>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "canvas.h"
+#include "civiltime.h"
 #include "phase_pictures.h"
 
 // The resource file is compiled into a static library; its registration has
@@ -230,21 +232,15 @@ QString phase_name(int picture) {
     return QStringLiteral("Abnehmende Sichel");
 }
 
-QString day_tooltip(int year, int month, int day, const DayPhase& phase) {
-    static const char* const weekdays[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch",
-                                           "Donnerstag", "Freitag", "Samstag"};
-    const int weekday = DayOfWeek(EncodeDate(static_cast<std::uint16_t>(year),
-                                             static_cast<std::uint16_t>(month),
-                                             static_cast<std::uint16_t>(day)));
-    const QString age = QLocale(QLocale::German, QLocale::Germany)
-                            .toString(static_cast<double>(phase.age), 'f', 1);
-    return QStringLiteral("%1, %2. %3 %4 · %5 · Mondalter %6 Tage")
-        .arg(QString::fromLatin1(weekdays[weekday - 1]))
-        .arg(day)
-        .arg(text(month_names.at(static_cast<std::size_t>(month))))
-        .arg(year)
-        .arg(phase_name(phase.picture))
-        .arg(age);
+QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts) {
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    QString date = long_german_date(QDate(year, month, day));
+    if (!facts.phase_event.isEmpty()) date += QStringLiteral(" · ") + facts.phase_event;
+    const auto percent = std::lround(facts.lit_fraction * 100);
+    const auto kilometres = std::llround(facts.distance_km);
+    return QStringLiteral("%1\n%2 · Mondalter %3 Tage\nzu %4 % beleuchtet · %5 km entfernt")
+        .arg(date, phase_name(phase.picture), german.toString(static_cast<double>(phase.age), 'f', 1),
+             QString::number(percent), german.toString(static_cast<qlonglong>(kilometres)));
 }
 
 }  // namespace quendar

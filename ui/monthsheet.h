@@ -102,8 +102,18 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
 // German name of the phase that picture 0..27 shows.
 QString phase_name(int picture);
 
-// Tooltip of a day cell, e.g.
-// "Samstag, 1. Januar 2000 · Abnehmende Sichel · Mondalter 24,9 Tage".
-QString day_tooltip(int year, int month, int day, const DayPhase& phase);
+// What the tooltip of a day tells beyond its picture.
+struct DayFacts {
+    long double lit_fraction;  // of the Moon's disc, 0..1
+    long double distance_km;   // centre of the Earth to centre of the Moon
+    QString phase_event;       // "Vollmond um 02:28 MEZ"; empty on a day without one
+};
+
+// Tooltip of a day cell, in three short lines, e.g.
+//   Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ
+//   Vollmond · Mondalter 15,3 Tage
+//   zu 100 % beleuchtet · 356.672 km entfernt
+// (the first line without its second half on a day without a phase event).
+QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts);
 
 }  // namespace quendar

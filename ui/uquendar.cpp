@@ -8,6 +8,7 @@
 
 #include "moon.h"
 #include "navigation.h"
+#include "sheetaccessible.h"
 
 namespace quendar {
 
@@ -24,6 +25,8 @@ const QDate datetime_epoch = QDate(1970, 1, 1).addDays(-datetime_epoch_offset);
 
 constexpr int client_width = 865, client_height = 622;
 constexpr int panel_height = 41;
+// The phase line, right of the picker (and of the button beside it).
+constexpr int phase_line_left = 392, phase_line_right_margin = 8;
 
 const QColor panel_color(240, 240, 240);
 const QColor navy(0, 0, 128);
@@ -72,7 +75,11 @@ QDate to_qdate(TDateTime t) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), age_([](TDateTime t) { return moon_age(t); }) {
+    : QWidget(parent),
+      age_([](TDateTime t) { return moon_age(t); }),
+      phase_function_([](TDateTime from, TDateTime to) { return principal_phases(from, to); }) {
+    install_accessibility_factory();
+
     // Form1: fixed client area, title bar with system menu and close button
     // only, white.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -90,6 +97,17 @@ TForm1::TForm1(QWidget* parent)
     Paintbox1 = new PaintBox(this);
     Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
     Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
+    make_sheet_accessible(Paintbox1, SheetCells{
+        [this] { return shown_ ? static_cast<int>(shown_->days.size()) : 0; },
+        [this](int day) {
+            const int cell = shown_->first_cell + day - 1;
+            return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
+        },
+        [this](int day) {
+            QString text;
+            run_handler([&] { text = day_text(day); });
+            return text;
+        }});
 
     // image1 holds the picture sheets and is never shown.
     image1 = new PictureImage(this, load_picture_sheets());
@@ -131,15 +149,25 @@ TForm1::TForm1(QWidget* parent)
     mc1->setFocus();
     button1 = new_today_button(Panel1);
 
+    phases1 = new PhaseLine(Panel1, make_quarter_marks(image1->Picture().large));
+    phases1->setObjectName(QStringLiteral("phases1"));
+    phases1->setGeometry(phase_line_left, 0, client_width - phase_line_left - phase_line_right_margin,
+                         panel_height);
+
     Paintbox1->OnPaint = [this](QObject* sender) { run_sheet_handler(sender); };
     Paintbox1->OnToolTip = [this](QPoint point) {
         QString text;
         run_handler([&] { text = tooltip_at(point); });
         return text;
     };
-    connect(mc1, &QDateEdit::dateChanged, this, [this] { run_sheet_handler(mc1); });
+    connect(mc1, &QDateEdit::dateChanged, this, [this] {
+        const bool new_month = update_month_phases();
+        run_sheet_handler(mc1);
+        if (new_month) sheet_cells_changed(Paintbox1);
+    });
     wire_navigation(Paintbox1, mc1, button1);
     failures_ = new FailureReport(this, mc1);
+    update_month_phases();
 }
 
 TDateTime TForm1::picked_date() const {
@@ -148,6 +176,31 @@ TDateTime TForm1::picked_date() const {
 
 void TForm1::set_age_function(AgeFunction age) {
     age_ = std::move(age);
+}
+
+void TForm1::set_phase_function(PhaseFunction phases) {
+    phase_function_ = std::move(phases);
+    update_month_phases(true);
+}
+
+void TForm1::set_time_zone(const QTimeZone& zone) {
+    zone_ = zone;
+    update_month_phases(true);
+}
+
+bool TForm1::update_month_phases(bool force) {
+    const QDate date = mc1->date();
+    if (!force && phases_ && phases_->year == date.year() && phases_->month == date.month()) return false;
+    phases_ = MonthPhases{date.year(), date.month(), {}, std::vector<std::optional<DayFacts>>(31)};
+    try {
+        phases_->phases = month_phases(date.year(), date.month(), zone_ ? *zone_ : QTimeZone::systemTimeZone(),
+                                       phase_function_);
+    } catch (...) {
+        phases_->phases.clear();
+        report_month_failure(message_of(std::current_exception()));
+    }
+    phases1->set_phases(sheet_title(date.year(), date.month()), phases_->phases);
+    return true;
 }
 
 void TForm1::Paintbox1Paint(QObject*) {
@@ -193,35 +246,46 @@ void TForm1::run_sheet_handler(QObject* sender) {
         failed_sheet_.clear();
         return;
     } catch (...) {
-        const QString message = message_of(std::current_exception());
         shown_.reset();
-        // A failing month fails again on every repaint (and the box itself
-        // causes repaints): report it once, keyed on the month alone.
-        QString month;
-        try {
-            std::uint16_t year = 0, month_number = 0, day = 0;
-            DecodeDate(picked_date(), year, month_number, day);
-            month = QStringLiteral("%1-%2").arg(year).arg(month_number);
-        } catch (...) {
-            month = QString::number(picked_date());
-        }
-        if (month != failed_sheet_) {
-            failed_sheet_ = month;
-            failures_->report(message);
-        }
+        report_month_failure(message_of(std::current_exception()));
     }
     // No part of the failed sheet is shown, and neither is the sheet of the
     // previous date: the paint box goes blank.
     if (sender != Paintbox1) Paintbox1->Draw(0, 0, QImage());
 }
 
+void TForm1::report_month_failure(const QString& message) {
+    // A failing month fails again on every repaint (and the box itself
+    // causes repaints): report it once, keyed on the month alone.
+    QString month;
+    try {
+        std::uint16_t year = 0, month_number = 0, day = 0;
+        DecodeDate(picked_date(), year, month_number, day);
+        month = QStringLiteral("%1-%2").arg(year).arg(month_number);
+    } catch (...) {
+        month = QString::number(picked_date());
+    }
+    if (month != failed_sheet_) {
+        failed_sheet_ = month;
+        failures_->report(message);
+    }
+}
+
 QString TForm1::tooltip_at(QPoint point) const {
     if (!shown_) return {};
     const int cell = SheetGeometry(Paintbox1->size()).cell_at(point);
-    const int day = cell - shown_->first_cell + 1;
-    if (cell < 0 || day < 1 || day > static_cast<int>(shown_->days.size())) return {};
-    return day_tooltip(shown_->year, shown_->month, day,
-                       shown_->days[static_cast<std::size_t>(day - 1)]);
+    return cell < 0 ? QString() : day_text(cell - shown_->first_cell + 1);
+}
+
+QString TForm1::day_text(int day) const {
+    if (!shown_ || day < 1 || day > static_cast<int>(shown_->days.size())) return {};
+    const QDate date(shown_->year, shown_->month, day);
+    const bool same_month = phases_ && phases_->year == shown_->year && phases_->month == shown_->month;
+    std::optional<DayFacts> computed;
+    std::optional<DayFacts>& facts = same_month ? phases_->facts[static_cast<std::size_t>(day - 1)] : computed;
+    if (!facts)
+        facts = day_facts(to_datetime(date) + 0.5, same_month ? phase_on(phases_->phases, date) : nullptr);
+    return day_tooltip(shown_->year, shown_->month, day, shown_->days[static_cast<std::size_t>(day - 1)], *facts);
 }
 
 }  // namespace quendar

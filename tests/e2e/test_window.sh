@@ -7,27 +7,40 @@
 # QUENDAR is the program, SHEET_CHECK the helper that compares a screenshot
 # with the pictures the astronomy selects for a month, PICTURE_SHEET the 1x
 # picture sheet (ui/moon_phases.png).  Needs Xvfb, openbox (for activation
-# and the close command), xdotool, xwininfo and xprop (x11-utils) and import
-# (imagemagick).  Set QUENDAR_E2E_SHOTS to a directory to keep the
-# screenshots.  Exit status 0 on success, 77 when a tool is missing outside
-# CI.
+# and the close command), xdotool, xwininfo and xprop (x11-utils), import
+# (imagemagick), and for what a screen reader reads dbus-run-session
+# (dbus-daemon), the AT-SPI bus (at-spi2-core) and Debian's python3 with
+# pyatspi.  Set QUENDAR_E2E_SHOTS to a directory to keep the screenshots.
+# Exit status 0 on success, 77 when a tool is missing outside CI.
 set -u
 
 quendar=$1
 sheet_check=$2
 picture_sheet=$3
+atspi_read=$(dirname "$0")/atspi_read.py
 
 fail() { echo "FAIL: $*"; exit 1; }
 step() { echo "--- $*"; }
+missing() {
+    [ "${CI:-}" = true ] && fail "$1 is not installed"
+    echo "SKIP: $1 is not installed"
+    exit 77
+}
 source "$(dirname "${BASH_SOURCE[0]}")/../x11_session.sh"
 
-for tool in Xvfb openbox xdotool xwininfo xprop import; do
-    if ! command -v "$tool" >/dev/null; then
-        [ "${CI:-}" = true ] && fail "$tool is not installed"
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
+for tool in Xvfb openbox xdotool xwininfo xprop import dbus-run-session; do
+    command -v "$tool" >/dev/null || missing "$tool"
 done
+[ -x /usr/libexec/at-spi-bus-launcher ] || missing at-spi2-core
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing python3-pyatspi
+
+# A private session bus, on which the accessibility bus starts when asked
+# for, and which ends with the test.
+if [ -z "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
+    QUENDAR_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+# Berlin's clock for the phase line, here and in the program.
+export TZ=Europe/Berlin
 
 work=$(mktemp -d)
 quendar_pid=
@@ -48,8 +61,9 @@ echo "display $DISPLAY"
 
 step "start the program"
 # German short date format, so that the typed date below is "dd.MM.yyyy".
+# Accessible as if a screen reader were running.
 env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME \
-    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
 wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
@@ -98,6 +112,19 @@ xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 '15.03.2003'
 xdotool key Return
 expect_month typed.png 2003 3
+
+step "a screen reader reads the title, a day and the phase line (AT-SPI)"
+timeout 60 /usr/bin/python3 "$atspi_read" "$quendar_pid" 15 >"$work/atspi.txt" 2>&1
+status=$?
+cat "$work/atspi.txt"
+[ "$status" = 0 ] || fail "AT-SPI did not deliver the sheet and the phase line (status $status)"
+read_as() { grep -Eq "^$1"$'\t'"$2\$" "$work/atspi.txt" || fail "AT-SPI: no $1 matching '$2'"; }
+read_as title 'März 2003'
+read_as day 'Samstag, 15\. März 2003\\nZunehmender Mond · Mondalter [0-9]+,[0-9] Tage\\nzu [0-9]+ % beleuchtet · [0-9.]+ km entfernt'
+read_as phases 'Mondphasen März 2003'
+read_as phase 'Neumond: Montag, 3\. März 2003, 03:3[45] MEZ'
+read_as phase 'Vollmond: Dienstag, 18\. März 2003, 11:3[45] MEZ'
+[ "$(grep -c $'^phase\t' "$work/atspi.txt")" = 4 ] || fail "AT-SPI: the phase line of March 2003 has not 4 entries"
 
 step "navigate: PageDown, PageUp, the wheel, a click on a day, Heute"
 # Client coordinates: the sheet above y 581, the panel below; the picker's

@@ -1,0 +1,515 @@
+// The month's principal phases in local time, the phase line of the panel,
+// the day tooltips and what screen readers see, off-screen.  The process's
+// own time zone is New York (set in main before Qt starts); tests that need
+// Berlin hand the zone to the window or to month_phases.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "civiltime.h"
+#include "failure_report.h"
+#include "fpmath.h"
+#include "monthphases.h"
+#include "monthsheet.h"
+#include "moon.h"
+#include "phasepanel.h"
+#include "uquendar.h"
+
+using namespace quendar;
+
+namespace {
+
+const QTimeZone berlin("Europe/Berlin");
+const QTimeZone new_york("America/New_York");
+
+std::vector<PhaseEvent> real_phases(TDateTime from, TDateTime to) { return principal_phases(from, to); }
+
+// "Vollmond 24. 02:28 MEZ, Letztes Viertel 30. 19:59 MEZ"; untimed entries
+// without a zone.
+std::string describe(const std::vector<LocalPhase>& phases) {
+    QStringList parts;
+    for (const LocalPhase& p : phases)
+        parts << quarter_name(p.quarter) + QLatin1Char(' ') + phase_short_text(p) +
+                     (p.timed() ? QLatin1Char(' ') + german_zone_name(p.local) : QString());
+    return parts.join(QStringLiteral(", ")).toStdString();
+}
+
+// The TT instant at which a zone's clock shows local.
+TDateTime tt_at(const QDateTime& local) {
+    const TDateTime ut = ut_datetime(local);
+    return static_cast<TDateTime>(ut + delta_t(ut) / 86'400.0L);
+}
+
+QDateTime at(const QTimeZone& zone, int y, int m, int d, int h, int min, int s = 0, int ms = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), zone);
+}
+
+// Processes events until done() holds, for twenty seconds at most (a loaded
+// machine, a sanitizer build).
+bool wait_until(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(20'000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Processes events for three times the failure report's quiet time: long
+// enough for a box that was going to open to have opened.
+void let_any_report_open() {
+    const QDeadlineTimer deadline(3 * FailureReport::quiet_time);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+
+// --- civil time -------------------------------------------------------------
+
+TEST(CivilTime, ClockTimesAndZonesAsGermanUsersKnowThem) {
+    struct Case { const char* zone; QDateTime utc; const char *clock, *name; };
+    const auto utc = [](int y, int m, int d, int h, int min, int s = 0) {
+        return at(QTimeZone::utc(), y, m, d, h, min, s);
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Europe/Berlin", utc(2026, 12, 24, 1, 28), "2026-12-24 02:28", "MEZ"},
+             {"Europe/Berlin", utc(2026, 7, 1, 12, 0), "2026-07-01 14:00", "MESZ"},
+             {"Europe/Berlin", utc(1945, 6, 1, 12, 0), "1945-06-01 15:00", "MEHSZ"},  // Berlin's double summer time
+             {"Europe/Zurich", utc(2030, 3, 31, 1, 0), "2030-03-31 03:00", "MESZ"},   // first minute of summer time
+             {"Europe/Berlin", utc(2067, 10, 30, 0, 59), "2067-10-30 02:59", "MESZ"},  // 02:59 twice that night:
+             {"Europe/Berlin", utc(2067, 10, 30, 1, 0), "2067-10-30 02:00", "MEZ"},    // the zone tells them apart
+             {"Europe/Berlin", utc(1800, 1, 1, 11, 6, 32), "1800-01-01 12:00", "LMT"},  // mean time, +00:53:28
+             {"America/New_York", utc(2019, 8, 1, 3, 12), "2019-07-31 23:12", "EDT"},
+             {"America/New_York", utc(2019, 12, 1, 3, 12), "2019-11-30 22:12", "EST"},
+             {"UTC", utc(2000, 1, 1, 0, 0), "2000-01-01 00:00", "UTC"},
+             {"Asia/Dubai", utc(2000, 1, 1, 0, 0), "2000-01-01 04:00", "+04"}}) {
+        const QDateTime local = nearest_minute(c.utc.toTimeZone(QTimeZone(c.zone)));
+        EXPECT_EQ(local.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString(), c.clock) << c.zone;
+        EXPECT_EQ(german_zone_name(local).toStdString(), c.name) << c.zone << " " << c.clock;
+    }
+}
+
+TEST(CivilTime, TerrestrialTimeRunsAheadOfTheClockByDeltaT) {
+    // Delta T was about 64 s in 2000 and about 9 s in 1800: UT = TT - Delta T.
+    struct Case { TDateTime tt; const char* utc; };
+    for (const Case& c : std::vector<Case>{{EncodeDate(2000, 1, 1) + 0.5, "2000-01-01 11:58:56"},
+                                           {EncodeDate(1800, 6, 1) + 0.5, "1800-06-01 11:59:46"}}) {
+        const QDateTime utc = civil_time(c.tt, QTimeZone::utc());
+        EXPECT_EQ(utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(), c.utc);
+        EXPECT_EQ(utc.timeZone(), QTimeZone::utc());
+    }
+    EXPECT_EQ(civil_time(EncodeDate(2026, 12, 24), berlin).timeZone(), berlin);
+    // Back and forth between TDateTime and QDateTime to the millisecond.
+    const QDateTime instant = at(QTimeZone::utc(), 1752, 9, 14, 23, 59, 59, 999);
+    EXPECT_EQ(utc_instant(ut_datetime(instant)), instant);
+    EXPECT_EQ(ut_datetime(at(QTimeZone::utc(), 2000, 1, 1, 12, 0)), EncodeDate(2000, 1, 1) + 0.5);
+}
+
+TEST(CivilTime, RoundingToTheMinuteMayMoveTheDay) {
+    struct Case { QDateTime local; const char* rounded; };
+    for (const Case& c : std::vector<Case>{{at(berlin, 2026, 1, 31, 23, 59, 29, 999), "2026-01-31 23:59"},
+                                           {at(berlin, 2026, 1, 31, 23, 59, 30), "2026-02-01 00:00"},
+                                           {at(berlin, 2026, 12, 31, 23, 59, 45), "2027-01-01 00:00"},
+                                           {at(berlin, 2026, 3, 1, 0, 0, 29), "2026-03-01 00:00"}}) {
+        EXPECT_EQ(nearest_minute(c.local).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(),
+                  std::string(c.rounded) + ":00");
+    }
+}
+
+// --- the month's phases ---------------------------------------------------
+
+TEST(MonthPhases, PanelLinesOfMonthsInTheirZones) {
+    struct Case { int year, month; const QTimeZone& zone; const char* line; };
+    for (const Case& c : std::vector<Case>{
+             // Two full moons.
+             {2026, 5, berlin, "Vollmond 1. 19:23 MESZ, Letztes Viertel 9. 23:10 MESZ, Neumond 16. 22:01 MESZ, "
+                               "Erstes Viertel 23. 13:11 MESZ, Vollmond 31. 10:45 MESZ"},
+             // No full moon at all (31 January and 2 March).
+             {2018, 2, berlin, "Letztes Viertel 7. 16:54 MEZ, Neumond 15. 22:05 MEZ, Erstes Viertel 23. 09:09 MEZ"},
+             // The new moon of 1 August 2019, 03:12 UT, is still in July in New York.
+             {2019, 7, berlin, "Neumond 2. 21:16 MESZ, Erstes Viertel 9. 12:55 MESZ, Vollmond 16. 23:38 MESZ, "
+                               "Letztes Viertel 25. 03:18 MESZ"},
+             {2019, 7, new_york, "Neumond 2. 15:16 EDT, Erstes Viertel 9. 06:55 EDT, Vollmond 16. 17:38 EDT, "
+                                 "Letztes Viertel 24. 21:18 EDT, Neumond 31. 23:12 EDT"},
+             {2019, 8, berlin, "Neumond 1. 05:12 MESZ, Erstes Viertel 7. 19:31 MESZ, Vollmond 15. 14:29 MESZ, "
+                               "Letztes Viertel 23. 16:56 MESZ, Neumond 30. 12:37 MESZ"},
+             {2019, 8, new_york, "Erstes Viertel 7. 13:31 EDT, Vollmond 15. 08:29 EDT, Letztes Viertel 23. 10:56 EDT, "
+                                 "Neumond 30. 06:37 EDT"},
+             // In the first hour of summer time; in the hour after its end,
+             // whose clock times the night before has shown already.
+             {2001, 3, berlin, "Erstes Viertel 3. 03:03 MEZ, Vollmond 9. 18:23 MEZ, Letztes Viertel 16. 21:45 MEZ, "
+                               "Neumond 25. 03:21 MESZ"},
+             {2067, 10, berlin, "Neumond 8. 11:28 MESZ, Erstes Viertel 15. 20:02 MESZ, Vollmond 22. 12:56 MESZ, "
+                                "Letztes Viertel 30. 02:08 MEZ"},
+             {2026, 12, berlin, "Letztes Viertel 1. 07:09 MEZ, Neumond 9. 01:52 MEZ, Erstes Viertel 17. 06:43 MEZ, "
+                                "Vollmond 24. 02:28 MEZ, Letztes Viertel 30. 19:59 MEZ"},
+             // The cut-off: the last month with clock times, the first without.
+             {2199, 12, berlin, "Vollmond 2. 14:41 MEZ, Letztes Viertel 10. 19:14 MEZ, Neumond 17. 22:37 MEZ, "
+                                "Erstes Viertel 24. 13:26 MEZ"},
+             {2200, 1, berlin, "Vollmond 1., Letztes Viertel 9., Neumond 16., Erstes Viertel 23., Vollmond 31."}}) {
+        EXPECT_EQ(describe(month_phases(c.year, c.month, c.zone, real_phases)), c.line)
+            << c.year << "-" << c.month << " " << c.zone.id().toStdString();
+    }
+}
+
+TEST(MonthPhases, OneQueryForTheMonthAndTheLocalDateDecides) {
+    // Stand-in events around the edges of January 2026 on Berlin's clock.
+    const std::vector<PhaseEvent> events{
+        {Quarter::NewMoon, tt_at(at(berlin, 2025, 12, 31, 23, 59, 20))},       // December
+        {Quarter::FirstQuarter, tt_at(at(berlin, 2026, 1, 1, 0, 0, 10))},      // 1 January, 00:00
+        {Quarter::FullMoon, tt_at(at(berlin, 2026, 1, 31, 23, 59, 10))},       // 31 January, 23:59
+        {Quarter::LastQuarter, tt_at(at(berlin, 2026, 1, 31, 23, 59, 40))}};  // rounds into February
+    std::vector<std::pair<TDateTime, TDateTime>> asked;
+    const PhaseFunction stand_in = [&](TDateTime from, TDateTime to) {
+        asked.emplace_back(from, to);
+        return events;
+    };
+    EXPECT_EQ(describe(month_phases(2026, 1, berlin, stand_in)), "Erstes Viertel 1. 00:00 MEZ, Vollmond 31. 23:59 MEZ");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_LT(asked[0].first, tt_at(at(berlin, 2026, 1, 1, 0, 0)));
+    EXPECT_GT(asked[0].second, tt_at(at(berlin, 2026, 2, 1, 0, 0)));
+    EXPECT_EQ(describe(month_phases(2026, 2, berlin, stand_in)), "Letztes Viertel 1. 00:00 MEZ");
+
+    // At the ends of the picker's range nothing past the year 9999 is asked
+    // for (TDateTime has no such date), and the real search copes.
+    asked.clear();
+    month_phases(9999, 12, berlin, stand_in);
+    ASSERT_EQ(asked.size(), 1u);
+    std::uint16_t y, m, d;
+    EXPECT_NO_THROW(DecodeDate(asked[0].second, y, m, d));
+    for (auto [year, month] : {std::pair{1752, 9}, std::pair{9999, 12}})
+        EXPECT_GE(month_phases(year, month, berlin, real_phases).size(), 3u) << year;
+
+    // The search's errors come through.
+    const PhaseFunction failing = [](TDateTime, TDateTime) -> std::vector<PhaseEvent> {
+        throw EOverflow("Überlauf");
+    };
+    EXPECT_THROW(month_phases(2026, 1, berlin, failing), EOverflow);
+}
+
+TEST(MonthPhases, TextsOfAnEntryAndOfItsDay) {
+    const LocalPhase full{Quarter::FullMoon, at(berlin, 2026, 12, 24, 2, 28)};
+    EXPECT_EQ(phase_short_text(full).toStdString(), "24. 02:28");
+    EXPECT_EQ(phase_full_text(full).toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
+    EXPECT_EQ(phase_on_day_text(full).toStdString(), "Vollmond um 02:28 MEZ");
+    const LocalPhase first{Quarter::FirstQuarter, at(new_york, 2019, 3, 14, 6, 27)};
+    EXPECT_EQ(phase_full_text(first).toStdString(), "Erstes Viertel: Donnerstag, 14. März 2019, 06:27 EDT");
+
+    // From 2200 on: the day, no time, and why.
+    const LocalPhase late{Quarter::NewMoon, at(berlin, 2200, 1, 16, 13, 5)};
+    EXPECT_FALSE(late.timed());
+    EXPECT_TRUE(LocalPhase({Quarter::NewMoon, at(berlin, 2199, 12, 31, 23, 59)}).timed());
+    EXPECT_EQ(phase_short_text(late).toStdString(), "16.");
+    EXPECT_EQ(phase_on_day_text(late).toStdString(), "Neumond (ohne Uhrzeit)");
+    const QStringList lines = phase_full_text(late).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].toStdString(), "Neumond: Donnerstag, 16. Januar 2200");
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Ohne Uhrzeit: "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("ΔT")));
+
+    const std::vector<LocalPhase> phases{full, late};
+    EXPECT_EQ(phase_on(phases, QDate(2026, 12, 24)), &phases[0]);
+    EXPECT_EQ(phase_on(phases, QDate(2026, 12, 23)), nullptr);
+}
+
+TEST(DayFacts, LightAndDistanceAtThePicturesInstant) {
+    // Meeus, Astronomical Algorithms, examples 47.a and 48.a: 1992 April 12,
+    // 0h TD, distance 368409.7 km, illuminated fraction 0.6786.
+    const LocalPhase phase{Quarter::FirstQuarter, at(berlin, 1992, 4, 12, 1, 0)};
+    const DayFacts facts = day_facts(EncodeDate(1992, 4, 12), &phase);
+    EXPECT_NEAR(static_cast<double>(facts.distance_km), 368409.7, 1.0);
+    EXPECT_NEAR(static_cast<double>(facts.lit_fraction), 0.6786, 0.001);
+    EXPECT_EQ(facts.phase_event.toStdString(), "Erstes Viertel um 01:00 MESZ");
+    EXPECT_TRUE(day_facts(EncodeDate(1992, 4, 12), nullptr).phase_event.isEmpty());
+    EXPECT_EQ(day_tooltip(1992, 4, 12, DayPhase{9.1L, 8}, facts).section(QLatin1Char('\n'), 2).toStdString(),
+              "zu 68 % beleuchtet · 368.410 km entfernt");
+}
+
+// --- the phase line -----------------------------------------------------------
+
+TEST(QuarterMarks, RoundPhotographsOfTheFourQuarters) {
+    const QuarterMarks marks = make_quarter_marks(load_picture_sheets().large);
+    const auto grey = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); };
+    for (qreal ratio : {1.0, 2.0}) {
+        const int n = static_cast<int>(16 * ratio);
+        for (Quarter q : {Quarter::NewMoon, Quarter::FirstQuarter, Quarter::FullMoon, Quarter::LastQuarter}) {
+            const QImage& mark = marks.at(q, ratio);
+            EXPECT_EQ(mark.size(), QSize(n, n));
+            EXPECT_EQ(mark.devicePixelRatio(), ratio);
+            EXPECT_EQ(qAlpha(mark.pixel(0, 0)), 0);  // round: the corners are clear
+            EXPECT_EQ(qAlpha(mark.pixel(n - 1, n - 1)), 0);
+            EXPECT_EQ(qAlpha(mark.pixel(n / 2, n / 2)), 255);
+        }
+        const int c = n / 2, quarter = n / 4;
+        EXPECT_LT(grey(marks.at(Quarter::NewMoon, ratio), c, c), 40);
+        EXPECT_GT(grey(marks.at(Quarter::FullMoon, ratio), c, c), 90);
+        // First quarter lit on the right, last quarter on the left.
+        const QImage& first = marks.at(Quarter::FirstQuarter, ratio);
+        const QImage& last = marks.at(Quarter::LastQuarter, ratio);
+        EXPECT_GT(grey(first, c + quarter, c), grey(first, c - quarter, c) + 50);
+        EXPECT_GT(grey(last, c - quarter, c), grey(last, c + quarter, c) + 50);
+    }
+}
+
+// --- the window -------------------------------------------------------------
+
+namespace {
+
+const PictureSheets& sheets() {
+    static const PictureSheets loaded = load_picture_sheets();
+    return loaded;
+}
+
+// Closes every message box that comes up and keeps its text.
+class BoxWatcher {
+public:
+    BoxWatcher() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    texts.push_back(box->text());
+                    box->done(QMessageBox::Ok);
+                }
+        });
+        timer_.start(5);
+    }
+    std::vector<QString> texts;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+class PanelWindow : public ::testing::Test {
+protected:
+    TForm1 form;
+
+    void pick(int year, int month, int day) { form.mc1->setDate(QDate(year, month, day)); }
+
+    QStringList entry_texts() const {
+        QStringList texts;
+        for (const PhaseEntry* entry : form.phases1->entries()) texts << entry->text();
+        return texts;
+    }
+    QString tooltip_of_day(int day) {
+        const QDate date = form.mc1->date();
+        const int cell = first_cell_index(DayOfWeek(to_datetime(date)), date.day()) + day - 1;
+        const QPoint p = SheetGeometry(form.Paintbox1->size()).cell(cell % 7, cell / 7).center();
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, p, form.Paintbox1->mapToGlobal(p));
+        QApplication::sendEvent(form.Paintbox1, &help);
+        return help.isAccepted() ? QToolTip::text() : QString();
+    }
+    QImage client() {
+        return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+TEST_F(PanelWindow, FindsTheMonthsPhasesOncePerMonth) {
+    int queries = 0;
+    form.set_time_zone(berlin);
+    form.set_phase_function([&](TDateTime from, TDateTime to) {
+        ++queries;
+        return principal_phases(from, to);
+    });
+    pick(2026, 12, 5);
+    EXPECT_EQ(queries, 2);  // the replacement's own query (January 2000), then December
+    EXPECT_EQ(entry_texts().join(QStringLiteral(" | ")).toStdString(),
+              "1. 07:09 | 9. 01:52 | 17. 06:43 | 24. 02:28 | 30. 19:59");
+    const PhaseEntry* full = form.phases1->entries().at(3);
+    EXPECT_EQ(full->toolTip().toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
+
+    // Repaints, tooltips and other days of the month ask no more.
+    form.show();
+    form.Paintbox1->repaint();
+    pick(2026, 12, 31);
+    tooltip_of_day(24);
+    EXPECT_EQ(queries, 2);
+    pick(2018, 2, 1);
+    EXPECT_EQ(queries, 3);
+    EXPECT_EQ(entry_texts().join(QStringLiteral(" | ")).toStdString(), "7. 16:54 | 15. 22:05 | 23. 09:09");
+    QToolTip::hideText();
+}
+
+TEST_F(PanelWindow, FiveEntriesFitRightOfThePicker) {
+    // Five entries with the widest texts: two-digit days, hours and minutes.
+    form.set_time_zone(berlin);
+    form.set_phase_function([](TDateTime, TDateTime) {
+        std::vector<PhaseEvent> events;
+        for (int day : {10, 16, 22, 28, 30})
+            events.push_back({Quarter::FullMoon, tt_at(at(berlin, 2026, 12, day, 20, 58))});
+        return events;
+    });
+    pick(2026, 12, 1);
+    form.show();
+    const QList<PhaseEntry*> entries = form.phases1->entries();
+    ASSERT_EQ(entries.size(), 5);
+    const QRect line = form.phases1->geometry();
+    EXPECT_GE(line.left(), 381);  // right of the picker and the button beside it
+    EXPECT_LE(line.right(), 864);
+    EXPECT_EQ(line.height(), 41);
+    int right = -1;
+    for (const PhaseEntry* entry : entries) {
+        EXPECT_EQ(entry->text().toStdString().substr(2), ". 20:58");
+        EXPECT_GE(entry->width(), entry->sizeHint().width());
+        EXPECT_GE(entry->height(), entry->sizeHint().height());
+        EXPECT_GT(entry->x(), right);  // no overlap
+        right = entry->geometry().right();
+    }
+    EXPECT_LE(right, line.width() - 1);
+}
+
+TEST_F(PanelWindow, FollowsTheSystemsTimeZone) {
+    // main set TZ to New York; the window was given no zone.
+    pick(2019, 7, 1);
+    ASSERT_EQ(form.phases1->entries().size(), 5);
+    EXPECT_EQ(form.phases1->entries().back()->toolTip().toStdString(), "Neumond: Mittwoch, 31. Juli 2019, 23:12 EDT");
+}
+
+TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
+    form.set_time_zone(berlin);
+    form.show();
+    pick(2026, 12, 15);
+    const QRegularExpression measures(QStringLiteral("^zu \\d{1,3} % beleuchtet · \\d{3}\\.\\d{3} km entfernt$"));
+
+    const QStringList full = tooltip_of_day(24).split(QLatin1Char('\n'));
+    ASSERT_EQ(full.size(), 3);
+    EXPECT_EQ(full[0].toStdString(), "Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ");
+    EXPECT_TRUE(full[1].startsWith(QStringLiteral("Vollmond · Mondalter "))) << full[1].toStdString();
+    EXPECT_EQ(full[2].toStdString(), "zu 100 % beleuchtet · 356.672 km entfernt");
+
+    const QStringList plain = tooltip_of_day(23).split(QLatin1Char('\n'));
+    ASSERT_EQ(plain.size(), 3);
+    EXPECT_EQ(plain[0].toStdString(), "Mittwoch, 23. Dezember 2026");
+    EXPECT_TRUE(measures.match(plain[2]).hasMatch()) << plain[2].toStdString();
+
+    // From 2200 on the day tells its phase without a time.
+    pick(2200, 1, 1);
+    EXPECT_EQ(tooltip_of_day(31).section(QLatin1Char('\n'), 0, 0).toStdString(),
+              "Freitag, 31. Januar 2200 · Vollmond (ohne Uhrzeit)");
+    QToolTip::hideText();
+}
+
+TEST_F(PanelWindow, AFailingPhaseSearchLeavesTheSheetAndIsReportedOnce) {
+    BoxWatcher boxes;
+    form.set_time_zone(berlin);
+    form.set_phase_function([](TDateTime from, TDateTime to) {
+        std::uint16_t y, m, d;
+        DecodeDate(from + 2, y, m, d);
+        if (y == 2004 && m == 2) throw EInvalidOp("Ungültige Gleitkommaoperation");
+        return principal_phases(from, to);
+    });
+    form.show();
+    pick(2004, 1, 15);
+    ASSERT_FALSE(form.phases1->entries().isEmpty());
+
+    pick(2004, 2, 10);
+    EXPECT_TRUE(form.phases1->entries().isEmpty());
+    ASSERT_TRUE(wait_until([&] { return boxes.texts.size() == 1; }));
+    EXPECT_EQ(boxes.texts[0], QString::fromUtf8(EInvalidOp("Ungültige Gleitkommaoperation").what()));
+    // The sheet of February is there, whole.
+    const QImage february = compose_month_sheet(QSize(865, 581), 1.0, EncodeDate(2004, 2, 10), sheets(),
+                                                [](TDateTime t) { return moon_age(t); });
+    EXPECT_TRUE(wait_until([&] { return client() == february; }));
+    EXPECT_TRUE(tooltip_of_day(11).startsWith(QStringLiteral("Mittwoch, 11. Februar 2004\n")));
+
+    // Repaints and other days of the month stay silent; the next month is
+    // found again.
+    form.Paintbox1->repaint();
+    pick(2004, 2, 20);
+    pick(2004, 3, 1);
+    EXPECT_EQ(form.phases1->entries().size(), 4);
+    let_any_report_open();
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    QToolTip::hideText();
+}
+
+TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
+    form.set_time_zone(berlin);
+    form.show();
+    pick(2026, 12, 15);
+    // With a screen reader listening, Qt asks for the interfaces while the
+    // window is being built: they must be the window's own already then.
+    QAccessible::setActive(true);
+    {
+        TForm1 listened;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(listened.phases1)->role(), QAccessible::List);
+        QAccessibleInterface* days = QAccessible::queryAccessibleInterface(listened.Paintbox1);
+        EXPECT_EQ(days->role(), QAccessible::List);
+        // Listeners are told of days that go and come with the month.
+        listened.show();
+        listened.mc1->setDate(QDate(2026, 1, 31));
+        ASSERT_NE(days->child(30), nullptr);
+        listened.mc1->setDate(QDate(2026, 2, 1));
+        EXPECT_EQ(days->childCount(), 28);
+        listened.mc1->setDate(QDate(2026, 3, 1));
+        ASSERT_EQ(days->childCount(), 31);
+        EXPECT_TRUE(days->child(30)->text(QAccessible::Name).startsWith(QStringLiteral("Dienstag, 31. März 2026")));
+    }
+    QAccessible::setActive(false);
+
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(form.Paintbox1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->text(QAccessible::Name).toStdString(), "Dezember 2026");
+    EXPECT_EQ(sheet->role(), QAccessible::List);
+    ASSERT_EQ(sheet->childCount(), 31);
+    QAccessibleInterface* day24 = sheet->child(23);
+    ASSERT_NE(day24, nullptr);
+    EXPECT_EQ(day24->role(), QAccessible::ListItem);
+    EXPECT_EQ(day24->text(QAccessible::Name), tooltip_of_day(24));
+    EXPECT_EQ(day24->parent(), sheet);
+    EXPECT_EQ(sheet->indexOfChild(day24), 23);
+    // Day 24 is a Thursday in the fourth row.
+    const QRect cell = SheetGeometry(QSize(865, 581)).cell(4, 3);
+    EXPECT_EQ(day24->rect(), QRect(form.Paintbox1->mapToGlobal(cell.topLeft()), cell.size()));
+    const QPoint centre = day24->rect().center();
+    EXPECT_EQ(sheet->childAt(centre.x(), centre.y()), day24);
+    EXPECT_EQ(sheet->child(31), nullptr);
+
+    // Another month: the title and the days follow; day 31 is gone.
+    QAccessibleInterface* day31 = sheet->child(30);
+    pick(2026, 2, 1);
+    EXPECT_EQ(sheet->text(QAccessible::Name).toStdString(), "Februar 2026");
+    EXPECT_EQ(sheet->childCount(), 28);
+    EXPECT_FALSE(day31->isValid());
+    EXPECT_TRUE(sheet->child(0)->text(QAccessible::Name).startsWith(
+        QStringLiteral("Sonntag, 1. Februar 2026 · Vollmond um 23:09 MEZ\n")));
+
+    // The phase line: a list of the entries' full texts.
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(form.phases1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::List);
+    EXPECT_EQ(line->text(QAccessible::Name).toStdString(), "Mondphasen Februar 2026");
+    ASSERT_EQ(line->childCount(), 4);
+    EXPECT_EQ(line->child(0)->role(), QAccessible::ListItem);
+    EXPECT_EQ(line->child(0)->text(QAccessible::Name).toStdString(),
+              "Vollmond: Sonntag, 1. Februar 2026, 23:09 MEZ");
+    QToolTip::hideText();
+}
+
+int main(int argc, char** argv) {
+    // The system's time zone for this process, before Qt reads it.
+    qputenv("TZ", "America/New_York");
+    tzset();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# screenshot.sh: takes a screenshot of Quendar's window, as docs/screenshot.png
+# shows it.  Run by hand from the repository's top directory after a build;
+# the output is kept in the repository:
+#
+#   tools/screenshot.sh [OUT [SCALE [X Y]]]
+#
+# OUT defaults to docs/screenshot.png.  SCALE (QT_SCALE_FACTOR, default 1)
+# gives the window at higher density.  With X Y (logical pixels in the
+# client area) the pointer rests there until a tooltip shows, and the shot
+# is of the screen around the window, tooltip included.  The program runs on
+# a virtual X server (Xvfb with openbox) in German, on Berlin's clock, on
+# today's month.  Needs Xvfb, openbox, xdotool, xprop and import (imagemagick).
+set -euo pipefail
+
+out=${1:-docs/screenshot.png}
+scale=${2:-1}
+quendar=${QUENDAR:-build/ui/quendar}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_for() {
+    local deadline=$((SECONDS + 20))
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && { echo "timed out: $*" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
+Xvfb -displayfd 3 -screen 0 2600x1600x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -s "$work/display"
+export DISPLAY=":$(head -n1 "$work/display")"
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable </dev/null >/dev/null 2>&1 &
+pids+=($!)
+wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
+
+env -u LANGUAGE -u LC_TIME TZ=Europe/Berlin LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
+    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$quendar" </dev/null >/dev/null 2>&1 &
+pids+=($!)
+quendar_pid=$!
+find_window() {
+    wid=$(xdotool search --onlyvisible --pid "$quendar_pid" --name '^Quendar$' 2>/dev/null | head -n1)
+    [ -n "$wid" ]
+}
+wait_for find_window
+xdotool windowactivate --sync "$wid"
+sleep 1  # the first paint and the picker's cursor
+
+if [ $# -ge 4 ]; then
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    x=$((X + $3 * scale)) y=$((Y + $4 * scale))
+    # Qt shows a tooltip after the pointer has moved onto the widget and rested.
+    xdotool mousemove "$((x - 1))" "$y" sleep 0.2 mousemove "$x" "$y"
+    sleep 2
+    import -window root -crop "$((WIDTH + 320 * scale))x$((HEIGHT + 80 * scale))+$X+$Y" +repage "$out"
+else
+    import -window "$wid" "$out"
+fi
+echo "$out: $(identify -format '%wx%h' "$out")"

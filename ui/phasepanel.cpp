@@ -1,0 +1,118 @@
+#include "phasepanel.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "phase_pictures.h"
+
+namespace quendar {
+
+namespace {
+
+// Between the mark and the text, and between two entries (narrower where
+// the panel's font is wide).
+constexpr int mark_gap = 4;
+constexpr int entry_gap = 14, narrowest_entry_gap = 4;
+
+// The disc of a picture is about 92 pixels across, centred in its 104 x 104
+// place on the 2x sheet; a 96-pixel square keeps a thin black rim around it,
+// which outlines a full moon against the light panel.
+constexpr int disc_square = 96;
+
+QImage round_mark(const QImage& large_sheet, int picture, int device_size) {
+    const PictureRect r = phase_picture_rect(picture);
+    const int inset = (2 * phase_picture_size - disc_square) / 2;
+    QImage square = large_sheet.copy(2 * r.left + inset, 2 * r.top + inset, disc_square, disc_square)
+                        .scaled(device_size, device_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    square.setDevicePixelRatio(1.0);
+    // An antialiased disc, then the photograph through it.
+    QImage mark(device_size, device_size, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter painter(&mark);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QRectF(0, 0, device_size, device_size));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.drawImage(0, 0, square);
+    }
+    mark.setDevicePixelRatio(static_cast<qreal>(device_size) / QuarterMarks::mark_size);
+    return mark;
+}
+
+}  // namespace
+
+const QImage& QuarterMarks::at(Quarter quarter, qreal device_pixel_ratio) const {
+    const auto i = static_cast<std::size_t>(quarter);
+    return device_pixel_ratio > 1 ? large[i] : normal[i];
+}
+
+QuarterMarks make_quarter_marks(const QImage& large_sheet) {
+    QuarterMarks marks;
+    for (std::size_t q = 0; q < 4; ++q) {
+        const int picture = static_cast<int>(q) * 7;
+        marks.normal[q] = round_mark(large_sheet, picture, QuarterMarks::mark_size);
+        marks.large[q] = round_mark(large_sheet, picture, 2 * QuarterMarks::mark_size);
+    }
+    return marks;
+}
+
+// --- PhaseEntry ---
+
+PhaseEntry::PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase)
+    : QWidget(parent), marks_(marks), quarter_(phase.quarter), text_(phase_short_text(phase)) {
+    setFocusPolicy(Qt::NoFocus);
+    const QString full = phase_full_text(phase);
+    setToolTip(full);
+    setAccessibleName(full);
+}
+
+QSize PhaseEntry::sizeHint() const {
+    return QSize(QuarterMarks::mark_size + mark_gap + fontMetrics().horizontalAdvance(text_),
+                 fontMetrics().height());
+}
+
+void PhaseEntry::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int size = QuarterMarks::mark_size;
+    painter.drawImage(QRect(0, (height() - size) / 2, size, size),
+                      marks_.at(quarter_, devicePixelRatioF()));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(size + mark_gap, 0, width() - size - mark_gap, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
+
+// --- PhaseLine ---
+
+PhaseLine::PhaseLine(QWidget* parent, QuarterMarks marks) : QWidget(parent), marks_(std::move(marks)) {
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Mondphasen"));
+}
+
+void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPhase>& phases) {
+    qDeleteAll(entries());
+    setAccessibleName(QStringLiteral("Mondphasen ") + month_title);
+    QList<PhaseEntry*> created;
+    int widths = 0;
+    for (const LocalPhase& phase : phases) {
+        created.append(new PhaseEntry(this, marks_, phase));
+        widths += created.back()->sizeHint().width();
+    }
+    const int gaps = static_cast<int>(created.size()) - 1;
+    const int gap = gaps > 0 ? std::clamp((width() - widths) / gaps, narrowest_entry_gap, entry_gap) : 0;
+    int x = 0;
+    for (PhaseEntry* entry : created) {
+        entry->setGeometry(x, 0, entry->sizeHint().width(), height());
+        entry->show();
+        x += entry->width() + gap;
+    }
+}
+
+QList<PhaseEntry*> PhaseLine::entries() const {
+    return findChildren<PhaseEntry*>(Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace quendar

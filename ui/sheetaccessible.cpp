@@ -1,0 +1,180 @@
+#include "sheetaccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QAccessibleWidget>
+#include <QHash>
+
+#include "phasepanel.h"
+
+namespace quendar {
+
+namespace {
+
+// Holds a sheet's SheetCells as a child object of the sheet, so that the
+// factory can find it and it lives as long as the sheet.
+class CellsHolder : public QObject {
+    Q_OBJECT
+public:
+    CellsHolder(QObject* sheet, SheetCells cells) : QObject(sheet), cells(std::move(cells)) {}
+    const SheetCells cells;
+};
+
+class SheetAccessible;
+
+// One day of the sheet.  Not backed by a QObject: its sheet creates it on
+// demand and registers it with Qt's cache of interfaces.
+class DayAccessible : public QAccessibleInterface {
+public:
+    DayAccessible(const SheetAccessible* sheet, int day) : sheet_(sheet), day_(day) {}
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override;
+
+    int day() const { return day_; }
+
+private:
+    const SheetAccessible* sheet_;  // owns this interface
+    int day_;
+};
+
+class SheetAccessible : public QAccessibleWidget {
+public:
+    SheetAccessible(QWidget* sheet, const SheetCells& cells)
+        : QAccessibleWidget(sheet, QAccessible::List), cells_(cells), announced_(cells.count()) {}
+
+    ~SheetAccessible() override {
+        for (QAccessible::Id id : std::as_const(days_)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return cells_.count(); }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        return day_interface(index + 1);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto* day = dynamic_cast<const DayAccessible*>(child);
+        return day && day->parent() == this && day->isValid() ? day->day() - 1 : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint point = widget()->mapFromGlobal(QPoint(x, y));
+        for (int day = 1, n = childCount(); day <= n; ++day)
+            if (cells_.rect(day).contains(point)) return day_interface(day);
+        return nullptr;
+    }
+
+    const SheetCells& cells() const { return cells_; }
+    QWidget* sheet() const { return widget(); }
+
+    // The month changed: name changes for the days that stay, destruction
+    // and creation events for those that went and came.
+    void cells_changed() {
+        const int count = childCount();
+        for (auto it = days_.begin(); it != days_.end();) {
+            QAccessibleInterface* day = QAccessible::accessibleInterface(it.value());
+            if (it.key() <= count) {
+                QAccessibleEvent changed(day, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&changed);
+                ++it;
+            } else {
+                QAccessibleEvent gone(day, QAccessible::ObjectDestroyed);
+                QAccessible::updateAccessibility(&gone);
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = days_.erase(it);
+            }
+        }
+        for (int day = announced_ + 1; day <= count; ++day) {
+            QAccessibleEvent created(day_interface(day), QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&created);
+        }
+        announced_ = count;
+    }
+
+private:
+    QAccessibleInterface* day_interface(int day) const {
+        if (const auto found = days_.constFind(day); found != days_.cend())
+            return QAccessible::accessibleInterface(found.value());
+        auto* interface = new DayAccessible(this, day);
+        days_.insert(day, QAccessible::registerAccessibleInterface(interface));
+        return interface;
+    }
+
+    const SheetCells& cells_;  // the holder's, a child of the sheet: outlives this
+    mutable QHash<int, QAccessible::Id> days_;
+    int announced_;  // the day count that assistive technologies were last told of
+};
+
+bool DayAccessible::isValid() const {
+    return sheet_->isValid() && day_ <= sheet_->childCount();
+}
+
+QWindow* DayAccessible::window() const { return sheet_->window(); }
+
+QAccessibleInterface* DayAccessible::parent() const {
+    // Qt's interface hands out its relatives as mutable from const members.
+    return const_cast<SheetAccessible*>(sheet_);
+}
+
+QString DayAccessible::text(QAccessible::Text t) const {
+    if (t != QAccessible::Name || !isValid()) return {};
+    return sheet_->cells().text(day_);
+}
+
+QRect DayAccessible::rect() const {
+    if (!isValid()) return {};
+    const QRect cell = sheet_->cells().rect(day_);
+    return QRect(sheet_->sheet()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+QAccessible::State DayAccessible::state() const {
+    QAccessible::State state;
+    state.readOnly = true;
+    state.invisible = !isValid() || !sheet_->sheet()->isVisible();
+    return state;
+}
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (const auto* holder = widget->findChild<CellsHolder*>(QString(), Qt::FindDirectChildrenOnly))
+        return new SheetAccessible(widget, holder->cells);
+    if (qobject_cast<PhaseLine*>(widget)) return new QAccessibleWidget(widget, QAccessible::List);
+    if (qobject_cast<PhaseEntry*>(widget)) return new QAccessibleWidget(widget, QAccessible::ListItem);
+    return nullptr;
+}
+
+}  // namespace
+
+void install_accessibility_factory() {
+    static const bool installed = (QAccessible::installFactory(factory), true);
+    Q_UNUSED(installed);
+}
+
+void make_sheet_accessible(QWidget* sheet, SheetCells cells) {
+    install_accessibility_factory();
+    new CellsHolder(sheet, std::move(cells));
+}
+
+void sheet_cells_changed(QWidget* sheet) {
+    if (!QAccessible::isActive()) return;
+    if (auto* interface = dynamic_cast<SheetAccessible*>(QAccessible::queryAccessibleInterface(sheet)))
+        interface->cells_changed();
+}
+
+}  // namespace quendar
+
+#include "sheetaccessible.moc"
