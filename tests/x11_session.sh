@@ -8,6 +8,8 @@
 # exports DISPLAY; stop_x11_session ends them again.
 
 xvfb_pid='' wm_pid='' x11_error=''
+# The virtual screen; a caller may set a larger one before starting.
+x11_screen=${x11_screen:-1280x1024x24}
 
 # wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s until it succeeds.
 wait_for() {
@@ -31,7 +33,7 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window 
 # stock key bindings, from a private configuration directory, give Alt+F4.
 # On failure it returns 1 with the reason in x11_error.
 start_x11_session() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$x11_screen" -nolisten tcp 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     if ! wait_for 20 test -s "$work/display"; then
         x11_error="Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -50,8 +52,8 @@ start_x11_session() {
 # stop_x11_session [PID...]: ends the given processes, then openbox and Xvfb.
 stop_x11_session() {
     local pid
-    for pid in "$@" $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-    for pid in "$@" $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null; done
+    for pid in "$@" $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    for pid in "$@" $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
     wm_pid='' xvfb_pid=''
 }
 

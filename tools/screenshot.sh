@@ -18,39 +18,21 @@ scale=${2:-1}
 quendar=${QUENDAR:-build/ui/quendar}
 
 work=$(mktemp -d)
-pids=()
+quendar_pid=''
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    stop_x11_session $quendar_pid
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-wait_for() {
-    local deadline=$((SECONDS + 20))
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && { echo "timed out: $*" >&2; exit 1; }
-        sleep 0.1
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 2600x1600x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
-pids+=($!)
-wait_for test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable </dev/null >/dev/null 2>&1 &
-pids+=($!)
-wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
+# Room for the window at twice the density, with its tooltip.
+x11_screen=2600x1600x24
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/x11_session.sh"
+start_x11_session || { echo "$x11_error" >&2; exit 1; }
 
 env -u LANGUAGE -u LC_TIME TZ=Europe/Berlin LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
     QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$quendar" </dev/null >/dev/null 2>&1 &
-pids+=($!)
 quendar_pid=$!
-find_window() {
-    wid=$(xdotool search --onlyvisible --pid "$quendar_pid" --name '^Quendar$' 2>/dev/null | head -n1)
-    [ -n "$wid" ]
-}
-wait_for find_window
+wait_for 20 find_window "$quendar_pid" || { echo "no Quendar window" >&2; exit 1; }
 xdotool windowactivate --sync "$wid"
 sleep 1  # the first paint and the picker's cursor
 
