@@ -45,9 +45,6 @@ foreach(name quendar.1 changelog)
   endif()
 endforeach()
 install(FILES "${QUENDAR_GZIP_DIR}/quendar.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# What lintian is told about the hardening flags (cmake/Hardening.cmake).
-install(FILES "${QUENDAR_PACKAGING_DIR}/lintian-overrides"
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quendar)
 install(FILES "${QUENDAR_PACKAGING_DIR}/copyright" "${QUENDAR_GZIP_DIR}/changelog.gz"
               "${PROJECT_SOURCE_DIR}/NOTICE"
         DESTINATION ${QUENDAR_DOC_DIR})
