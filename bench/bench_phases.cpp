@@ -31,9 +31,10 @@ void BM_principal_phases_month(benchmark::State& state) {
     for (auto _ : state) {
         const TDateTime from = quendar::EncodeDate(year, month, 1);
         month = month % 12 + 1;
-        if (month == 1 && ++year == 2100) year = 2026;
+        if (month == 1) ++year;
         const TDateTime to = quendar::EncodeDate(year, month, 1);
         benchmark::DoNotOptimize(quendar::principal_phases(from, to));
+        if (year == 2100) year = 2026;  // after the last month, so that to > from
     }
 }
 BENCHMARK(BM_principal_phases_month)->Name("principal_phases_month")->Unit(benchmark::kMicrosecond);
