@@ -25,10 +25,12 @@
 #include "civiltime.h"
 #include "failure_report.h"
 #include "fpmath.h"
+#include "germantexts.h"
+#include "monthmodel.h"
 #include "monthphases.h"
 #include "monthsheet.h"
 #include "moon.h"
-#include "phasepanel.h"
+#include "phaseline.h"
 #include "uquendar.h"
 
 using namespace quendar;
@@ -52,8 +54,7 @@ std::string describe(const std::vector<LocalPhase>& phases) {
 
 // The TT instant at which a zone's clock shows local.
 TDateTime tt_at(const QDateTime& local) {
-    const TDateTime ut = ut_datetime(local);
-    return static_cast<TDateTime>(ut + delta_t(ut) / 86'400.0L);
+    return to_tt(ut_instant(local)).days;
 }
 
 QDateTime at(const QTimeZone& zone, int y, int m, int d, int h, int min, int s = 0, int ms = 0) {
@@ -110,15 +111,15 @@ TEST(CivilTime, TerrestrialTimeRunsAheadOfTheClockByDeltaT) {
     struct Case { TDateTime tt; const char* utc; };
     for (const Case& c : std::vector<Case>{{EncodeDate(2000, 1, 1) + 0.5, "2000-01-01 11:58:56"},
                                            {EncodeDate(1800, 6, 1) + 0.5, "1800-06-01 11:59:46"}}) {
-        const QDateTime utc = civil_time(c.tt, QTimeZone::utc());
+        const QDateTime utc = civil_time(TtInstant{c.tt}, QTimeZone::utc());
         EXPECT_EQ(utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(), c.utc);
         EXPECT_EQ(utc.timeZone(), QTimeZone::utc());
     }
-    EXPECT_EQ(civil_time(EncodeDate(2026, 12, 24), berlin).timeZone(), berlin);
+    EXPECT_EQ(civil_time(TtInstant{EncodeDate(2026, 12, 24)}, berlin).timeZone(), berlin);
     // Back and forth between TDateTime and QDateTime to the millisecond.
     const QDateTime instant = at(QTimeZone::utc(), 1752, 9, 14, 23, 59, 59, 999);
-    EXPECT_EQ(utc_instant(ut_datetime(instant)), instant);
-    EXPECT_EQ(ut_datetime(at(QTimeZone::utc(), 2000, 1, 1, 12, 0)), EncodeDate(2000, 1, 1) + 0.5);
+    EXPECT_EQ(utc_instant(ut_instant(instant)), instant);
+    EXPECT_EQ(ut_instant(at(QTimeZone::utc(), 2000, 1, 1, 12, 0)).days, EncodeDate(2000, 1, 1) + 0.5);
 }
 
 TEST(CivilTime, RoundingToTheMinuteMayMoveTheDay) {

@@ -21,6 +21,7 @@
 #include "datetime.h"
 #include "failure_report.h"
 #include "fpmath.h"
+#include "germantexts.h"
 #include "monthsheet.h"
 #include "moon.h"
 #include "phase_pictures.h"
@@ -427,13 +428,28 @@ TEST(DayTooltip, PhaseNamesFollowThePicture) {
                                            {21, "Letztes Viertel"}, {22, "Abnehmende Sichel"},
                                            {27, "Abnehmende Sichel"}})
         EXPECT_EQ(phase_name(c.picture).toStdString(), c.name) << c.picture;
-    EXPECT_EQ(day_tooltip(2000, 1, 1, DayPhase{24.850542L, 23}, DayFacts{0.3149L, 405870.49L, {}}).toStdString(),
-              "Samstag, 1. Januar 2000\nAbnehmende Sichel · Mondalter 24,9 Tage\n"
-              "zu 31 % beleuchtet · 405.870 km entfernt");
-    EXPECT_EQ(day_tooltip(2003, 3, 31, DayPhase{0.04L, 0}, DayFacts{0.00004L, 357001.5L, "Neumond um 21:11 MESZ"})
-                  .toStdString(),
-              "Montag, 31. März 2003 · Neumond um 21:11 MESZ\nNeumond · Mondalter 0,0 Tage\n"
-              "zu 0 % beleuchtet · 357.002 km entfernt");
+    // The picture is for 12:00 TT, the phase's time is on the clock: the
+    // tooltip names the picture's instant, and where Delta T moves 12:00 TT
+    // more than an hour off the clock, by how much.
+    struct Text { QDate date; DayPhase phase; DayFacts facts; const char* text; };
+    for (const Text& c : std::vector<Text>{
+             {{2000, 1, 1}, {24.850542L, 23}, {0.3149L, 405870.49L, {}, {}, 63.8L},
+              "Samstag, 1. Januar 2000\nAbnehmende Sichel · Mondalter 24,9 Tage (12 Uhr)\n"
+              "zu 31 % beleuchtet · 405.870 km entfernt"},
+             {{2003, 3, 31}, {0.04L, 0}, {0.00004L, 357001.5L, "Neumond um 21:11 MESZ", {}, 64.3L},
+              "Montag, 31. März 2003 · Neumond um 21:11 MESZ\nNeumond · Mondalter 0,0 Tage (12 Uhr)\n"
+              "zu 0 % beleuchtet · 357.002 km entfernt"},
+             {{2003, 3, 31}, {0.04L, 0}, {0.00004L, 357001.5L, {}, "Monduntergang 05:10 · Mondaufgang 18:02 (Berlin)", 64.3L},
+              "Montag, 31. März 2003\nNeumond · Mondalter 0,0 Tage (12 Uhr)\n"
+              "zu 0 % beleuchtet · 357.002 km entfernt\nMonduntergang 05:10 · Mondaufgang 18:02 (Berlin)"},
+             {{2003, 3, 31}, {15.0L, 14}, {1.0L, 400000.0L, {}, {}, 3601.0L},
+              "Montag, 31. März 2003\nVollmond · Mondalter 15,0 Tage (12 Uhr TT, auf der Uhr 1,0 Stunden früher)\n"
+              "zu 100 % beleuchtet · 400.000 km entfernt"},
+             {{2003, 3, 31}, {15.0L, 14}, {1.0L, 400000.0L, {}, {}, 214000.0L},
+              "Montag, 31. März 2003\nVollmond · Mondalter 15,0 Tage (12 Uhr TT, auf der Uhr 2,5 Tage früher)\n"
+              "zu 100 % beleuchtet · 400.000 km entfernt"}}) {
+        EXPECT_EQ(day_tooltip(c.date.year(), c.date.month(), c.date.day(), c.phase, c.facts).toStdString(), c.text);
+    }
 }
 
 // --- the window ------------------------------------------------------------
@@ -574,10 +590,10 @@ TEST_F(MainWindow, TooltipsNameDateDayPhaseAndAgeWithoutTouchingTheSheet) {
     const QImage before = client();
 
     const QString first = tooltip_at(cell_rect(6).center());  // 1 January, a Saturday
-    EXPECT_TRUE(first.startsWith(QStringLiteral("Samstag, 1. Januar 2000\nAbnehmende Sichel · Mondalter 24,9 Tage\n")))
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Samstag, 1. Januar 2000\nAbnehmende Sichel · Mondalter 24,9 Tage (12 Uhr)\n")))
         << first.toStdString();
     EXPECT_EQ(tooltip_at(cell_rect(12).center()).section(QLatin1Char('\n'), 1, 1).toStdString(),
-              "Neumond · Mondalter 0,7 Tage");
+              "Neumond · Mondalter 0,7 Tage (12 Uhr)");
     EXPECT_TRUE(tooltip_at(cell_rect(0).center()).isEmpty());  // no day
     EXPECT_TRUE(tooltip_at(QPoint(20, 40)).isEmpty());         // outside the grid
     QToolTip::hideText();

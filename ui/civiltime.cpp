@@ -1,7 +1,5 @@
 #include "civiltime.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 #include "phases.h"
@@ -13,24 +11,33 @@ namespace {
 // 1899-12-30 00:00, TDateTime 0, in milliseconds since 1970-01-01 00:00 UTC.
 constexpr qint64 epoch_msecs = -static_cast<qint64>(datetime_epoch_offset) * 86'400'000;
 constexpr long double msecs_per_day = 86'400'000.0L;
+constexpr long double seconds_per_day = 86'400.0L;
+
+// TDateTime 0, 1899-12-30, counted back from std::chrono's epoch.
+const QDate datetime_epoch = QDate(1970, 1, 1).addDays(-datetime_epoch_offset);
 
 }  // namespace
 
-QDateTime utc_instant(TDateTime ut) {
-    const auto msecs = static_cast<qint64>(std::llround(static_cast<long double>(ut) * msecs_per_day));
+UtInstant to_ut(TtInstant tt) {
+    return UtInstant{static_cast<TDateTime>(static_cast<long double>(tt.days) - delta_t(tt.days) / seconds_per_day)};
+}
+
+TtInstant to_tt(UtInstant ut) {
+    return TtInstant{static_cast<TDateTime>(static_cast<long double>(ut.days) + delta_t(ut.days) / seconds_per_day)};
+}
+
+QDateTime utc_instant(UtInstant ut) {
+    const auto msecs = static_cast<qint64>(std::llround(static_cast<long double>(ut.days) * msecs_per_day));
     return QDateTime::fromMSecsSinceEpoch(epoch_msecs + msecs, QTimeZone::utc());
 }
 
-TDateTime ut_datetime(const QDateTime& instant) {
-    return static_cast<TDateTime>(static_cast<long double>(instant.toMSecsSinceEpoch() - epoch_msecs) /
-                                  msecs_per_day);
+UtInstant ut_instant(const QDateTime& instant) {
+    return UtInstant{static_cast<TDateTime>(static_cast<long double>(instant.toMSecsSinceEpoch() - epoch_msecs) /
+                                            msecs_per_day)};
 }
 
-QDateTime civil_time(TDateTime tt, const QTimeZone& zone) {
-    // Delta T is tabulated against TT, but it changes by well under a second
-    // between TT and UT, so its value at TT serves for the conversion.
-    const long double ut = static_cast<long double>(tt) - delta_t(tt) / 86'400.0L;
-    return utc_instant(static_cast<TDateTime>(ut)).toTimeZone(zone);
+QDateTime civil_time(TtInstant tt, const QTimeZone& zone) {
+    return utc_instant(to_ut(tt)).toTimeZone(zone);
 }
 
 QDateTime nearest_minute(const QDateTime& local) {
@@ -41,22 +48,12 @@ QDateTime nearest_minute(const QDateTime& local) {
     return local.addMSecs(into_minute >= 30'000 ? 60'000 - into_minute : -into_minute);
 }
 
-QString german_zone_name(const QDateTime& local) {
-    const QString abbreviation = local.timeZoneAbbreviation();
-    // CET and CEST are the database's names for Berlin, Vienna, Zurich and
-    // their neighbours; MET and MEST those of its zone "MET".
-    if (abbreviation == QLatin1String("CET") || abbreviation == QLatin1String("MET"))
-        return QStringLiteral("MEZ");
-    if (abbreviation == QLatin1String("CEST") || abbreviation == QLatin1String("MEST"))
-        return QStringLiteral("MESZ");
-    if (abbreviation == QLatin1String("CEMT"))
-        return QStringLiteral("MEHSZ");
-    return abbreviation;
+TDateTime to_datetime(QDate date) {
+    return static_cast<TDateTime>(date.toJulianDay() - datetime_epoch.toJulianDay());
 }
 
-QString long_german_date(QDate date) {
-    static const QLocale german(QLocale::German, QLocale::Germany);
-    return german.toString(date, QStringLiteral("dddd, d. MMMM yyyy"));
+QDate to_qdate(TDateTime t) {
+    return datetime_epoch.addDays(static_cast<qint64>(std::floor(t)));
 }
 
 }  // namespace quendar

@@ -1,13 +1,11 @@
 #include "monthsheet.h"
 
 #include <QFontInfo>
-#include <QLocale>
 
 #include <cmath>
 #include <stdexcept>
 
 #include "canvas.h"
-#include "civiltime.h"
 #include "phase_pictures.h"
 
 // The resource file is compiled into a static library; its registration has
@@ -149,6 +147,30 @@ PictureSheets load_picture_sheets() {
                          load_sheet(QStringLiteral(":/moon_phases@2x.png"), 2)};
 }
 
+namespace {
+
+QImage turned_each(const QImage& sheet, int scale) {
+    QImage turned = sheet.copy();
+    for (int k = 0; k < phase_picture_count; ++k) {
+        const PictureRect r = phase_picture_rect(k);
+        const int left = r.left * scale, top = r.top * scale;
+        const int right = r.right * scale - 1, bottom = r.bottom * scale - 1;
+        for (int y = top; y <= bottom; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(turned.scanLine(y));
+            const auto* mirror = reinterpret_cast<const QRgb*>(sheet.constScanLine(top + bottom - y));
+            for (int x = left; x <= right; ++x) line[x] = mirror[left + right - x];
+        }
+    }
+    return turned;
+}
+
+}  // namespace
+
+PictureSheets turned_pictures(const PictureSheets& sheets) {
+    // Both sheets are RGB32 (load_sheet), one QRgb per pixel.
+    return PictureSheets{turned_each(sheets.normal, 1), turned_each(sheets.large, 2)};
+}
+
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
                            const PictureSheets& sheets, const AgeFunction& age,
                            std::vector<DayPhase>* phases) {
@@ -219,28 +241,6 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
     }
     if (phases) *phases = std::move(shown);
     return bitmap;
-}
-
-QString phase_name(int picture) {
-    if (picture == 0) return QStringLiteral("Neumond");
-    if (picture <= 6) return QStringLiteral("Zunehmende Sichel");
-    if (picture == 7) return QStringLiteral("Erstes Viertel");
-    if (picture <= 13) return QStringLiteral("Zunehmender Mond");
-    if (picture == 14) return QStringLiteral("Vollmond");
-    if (picture <= 20) return QStringLiteral("Abnehmender Mond");
-    if (picture == 21) return QStringLiteral("Letztes Viertel");
-    return QStringLiteral("Abnehmende Sichel");
-}
-
-QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts) {
-    static const QLocale german(QLocale::German, QLocale::Germany);
-    QString date = long_german_date(QDate(year, month, day));
-    if (!facts.phase_event.isEmpty()) date += QStringLiteral(" · ") + facts.phase_event;
-    const auto percent = std::lround(facts.lit_fraction * 100);
-    const auto kilometres = std::llround(facts.distance_km);
-    return QStringLiteral("%1\n%2 · Mondalter %3 Tage\nzu %4 % beleuchtet · %5 km entfernt")
-        .arg(date, phase_name(phase.picture), german.toString(static_cast<double>(phase.age), 'f', 1),
-             QString::number(percent), german.toString(static_cast<qlonglong>(kilometres)));
 }
 
 }  // namespace quendar

@@ -65,7 +65,8 @@ struct SheetGeometry {
     QRect cell(int column, int row) const;
     // The 52 x 52 place of the Moon picture in that cell.
     QRect picture(int column, int row) const;
-    // Cell index 0..41 under a point, or -1 outside the grid.
+    // Cell index 0..41 under a point, or -1 outside the grid (the margins
+    // left and right of it included).
     int cell_at(QPoint point) const;
 };
 
@@ -80,6 +81,13 @@ struct PictureSheets {
 // Loads the picture sheets from the program's resources.  Throws
 // std::runtime_error if one is missing or has the wrong size.
 PictureSheets load_picture_sheets();
+
+// The picture sheets of the southern sky: every picture turned by 180 degrees
+// about its own centre, as the Moon looks from south of the equator (the
+// sheets' margins are uneven, so turning a whole sheet or a whole month
+// sheet would move the pictures).  A turn by 180 degrees moves whole pixels:
+// no pixel is blended or lost.
+PictureSheets turned_pictures(const PictureSheets& sheets);
 
 using AgeFunction = std::function<long double(TDateTime)>;
 
@@ -98,22 +106,5 @@ struct DayPhase {
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
                            const PictureSheets& sheets, const AgeFunction& age,
                            std::vector<DayPhase>* phases = nullptr);
-
-// German name of the phase that picture 0..27 shows.
-QString phase_name(int picture);
-
-// What the tooltip of a day tells beyond its picture.
-struct DayFacts {
-    long double lit_fraction;  // of the Moon's disc, 0..1
-    long double distance_km;   // centre of the Earth to centre of the Moon
-    QString phase_event;       // "Vollmond um 02:28 MEZ"; empty on a day without one
-};
-
-// Tooltip of a day cell, in three short lines, e.g.
-//   Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ
-//   Vollmond · Mondalter 15,3 Tage
-//   zu 100 % beleuchtet · 356.672 km entfernt
-// (the first line without its second half on a day without a phase event).
-QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts);
 
 }  // namespace quendar

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include "civiltime.h"
 #include "datepicker.h"
 #include "monthsheet.h"
-#include "uquendar.h"
 
 namespace quendar {
 
@@ -18,8 +18,8 @@ constexpr int notch = 120;  // QWheelEvent::angleDelta of one wheel notch
 
 }  // namespace
 
-SheetNavigation::SheetNavigation(QWidget* sheet, DatePicker* picker)
-    : QObject(sheet), sheet_(sheet), picker_(picker) {
+SheetNavigation::SheetNavigation(QWidget* sheet, DatePicker* picker, std::function<void()> before_wheel_step)
+    : QObject(sheet), sheet_(sheet), picker_(picker), before_wheel_step_(std::move(before_wheel_step)) {
     sheet->installEventFilter(this);
 }
 
@@ -56,7 +56,9 @@ void SheetNavigation::turn(const QWheelEvent& event) {
     unstepped_ += delta;
     const int notches = unstepped_ / notch;
     unstepped_ -= notches * notch;
-    if (notches != 0) picker_->step_months(-notches);  // rolled back, towards the user: later
+    if (notches == 0) return;
+    if (before_wheel_step_) before_wheel_step_();
+    picker_->step_months(-notches);  // rolled back, towards the user: later
 }
 
 int SheetNavigation::cell_at(QPoint point) const { return SheetGeometry(sheet_->size()).cell_at(point); }
@@ -82,8 +84,9 @@ QPushButton* new_today_button(QWidget* panel) {
     return button;
 }
 
-void wire_navigation(QWidget* sheet, DatePicker* picker, QAbstractButton* today) {
-    new SheetNavigation(sheet, picker);
+void wire_navigation(QWidget* sheet, DatePicker* picker, QAbstractButton* today,
+                     std::function<void()> before_wheel_step) {
+    new SheetNavigation(sheet, picker, std::move(before_wheel_step));
     QObject::connect(today, &QAbstractButton::clicked, picker, [picker] { picker->setDate(to_qdate(Date())); });
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
+
 class QAbstractButton;
 class QPushButton;
 class QWheelEvent;
@@ -23,10 +25,15 @@ class DatePicker;
 //   fingers leave a touchpad is ignored;
 // - a click (press and release in the same cell) on a day picks that day;
 //   cells without a day, and days outside the picker's range, do nothing.
+//
+// A burst of wheel steps (a fast spin, a flick) would compute every month it
+// passes; before each wheel step, before_wheel_step is called so that the
+// window can put off computing the month until the burst's queued events are
+// handled, and draw only the month the burst ends on.
 class SheetNavigation : public QObject {
     Q_OBJECT
 public:
-    SheetNavigation(QWidget* sheet, DatePicker* picker);
+    SheetNavigation(QWidget* sheet, DatePicker* picker, std::function<void()> before_wheel_step = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +45,7 @@ private:
 
     QWidget* sheet_;
     DatePicker* picker_;
+    std::function<void()> before_wheel_step_;
     int unstepped_ = 0;  // wheel turn not yet stepped, in eighths of a degree
     int pressed_cell_ = -1;
 };
@@ -48,6 +56,7 @@ private:
 QPushButton* new_today_button(QWidget* panel);
 
 // Wires the sheet's mouse and the "Heute" button to the picker.
-void wire_navigation(QWidget* sheet, DatePicker* picker, QAbstractButton* today);
+void wire_navigation(QWidget* sheet, DatePicker* picker, QAbstractButton* today,
+                     std::function<void()> before_wheel_step = {});
 
 }  // namespace quendar

@@ -58,4 +58,9 @@ bool PaintBox::event(QEvent* event) {
 PictureImage::PictureImage(QWidget* parent, PictureSheets sheets)
     : QWidget(parent), sheets_(std::move(sheets)) {}
 
+const PictureSheets& PictureImage::Turned() const {
+    if (!turned_) turned_ = turned_pictures(sheets_);
+    return *turned_;
+}
+
 }  // namespace quendar

@@ -60,9 +60,13 @@ class PictureImage : public QWidget {
 public:
     PictureImage(QWidget* parent, PictureSheets sheets);
     const PictureSheets& Picture() const { return sheets_; }
+    // The same pictures, each turned for the southern sky; made when first
+    // asked for.
+    const PictureSheets& Turned() const;
 
 private:
     PictureSheets sheets_;
+    mutable std::optional<PictureSheets> turned_;
 };
 
 }  // namespace quendar

@@ -5,7 +5,7 @@
 #include <QAccessibleWidget>
 #include <QHash>
 
-#include "phasepanel.h"
+#include "phaseline.h"
 
 namespace quendar {
 

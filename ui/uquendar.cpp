@@ -2,11 +2,9 @@
 
 #include <QEvent>
 #include <QPalette>
+#include <QTimer>
 
-#include <cmath>
-#include <exception>
-
-#include "moon.h"
+#include "civiltime.h"
 #include "navigation.h"
 #include "sheetaccessible.h"
 
@@ -20,8 +18,6 @@ namespace {
 // (the day after 1752-09-02); the picker offers no earlier date.
 const QDate first_date(1752, 9, 14);
 const QDate last_date(9999, 12, 31);
-// TDateTime 0, 1899-12-30, counted back from std::chrono's epoch.
-const QDate datetime_epoch = QDate(1970, 1, 1).addDays(-datetime_epoch_offset);
 
 constexpr int client_width = 865, client_height = 622;
 constexpr int panel_height = 41;
@@ -30,17 +26,6 @@ constexpr int phase_line_left = 392, phase_line_right_margin = 8;
 
 const QColor panel_color(240, 240, 240);
 const QColor navy(0, 0, 128);
-
-QString message_of(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        return message.isEmpty() ? QStringLiteral("Unbekannter Fehler.") : message;
-    } catch (...) {
-        return QStringLiteral("Unbekannter Fehler.");
-    }
-}
 
 }  // namespace
 
@@ -66,18 +51,7 @@ QString four_digit_year_format(const QString& format) {
     return result;
 }
 
-TDateTime to_datetime(QDate date) {
-    return static_cast<TDateTime>(date.toJulianDay() - datetime_epoch.toJulianDay());
-}
-
-QDate to_qdate(TDateTime t) {
-    return datetime_epoch.addDays(static_cast<qint64>(std::floor(t)));
-}
-
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent),
-      age_([](TDateTime t) { return moon_age(t); }),
-      phase_function_([](TDateTime from, TDateTime to) { return principal_phases(from, to); }) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) {
     install_accessibility_factory();
 
     // Form1: fixed client area, title bar with system menu and close button
@@ -98,16 +72,12 @@ TForm1::TForm1(QWidget* parent)
     Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
     Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
     make_sheet_accessible(Paintbox1, SheetCells{
-        [this] { return shown_ ? static_cast<int>(shown_->days.size()) : 0; },
+        [this] { return model_->days().empty() ? 0 : model_->day_count(); },
         [this](int day) {
-            const int cell = shown_->first_cell + day - 1;
+            const int cell = model_->first_cell() + day - 1;
             return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
         },
-        [this](int day) {
-            QString text;
-            run_handler([&] { text = day_text(day); });
-            return text;
-        }});
+        [this](int day) { return model_->day_text(day); }});
 
     // image1 holds the picture sheets and is never shown.
     image1 = new PictureImage(this, load_picture_sheets());
@@ -142,7 +112,7 @@ TForm1::TForm1(QWidget* parent)
     mc1->setCalendarPopup(true);
     mc1->setDisplayFormat(four_digit_year_format(locale().dateFormat(QLocale::ShortFormat)));
     mc1->setDateRange(first_date, last_date);
-    mc1->setDate(QDate(2000, 1, 1));
+    mc1->setDate(model_->date());
     mc1->setGeometry(184, 8, 129, 24);
     mc1->setFocusPolicy(Qt::StrongFocus);
     label1->setBuddy(mc1);
@@ -154,20 +124,19 @@ TForm1::TForm1(QWidget* parent)
     phases1->setGeometry(phase_line_left, 0, client_width - phase_line_left - phase_line_right_margin,
                          panel_height);
 
-    Paintbox1->OnPaint = [this](QObject* sender) { run_sheet_handler(sender); };
-    Paintbox1->OnToolTip = [this](QPoint point) {
-        QString text;
-        run_handler([&] { text = tooltip_at(point); });
-        return text;
-    };
-    connect(mc1, &QDateEdit::dateChanged, this, [this] {
-        const bool new_month = update_month_phases();
-        run_sheet_handler(mc1);
-        if (new_month) sheet_cells_changed(Paintbox1);
-    });
-    wire_navigation(Paintbox1, mc1, button1);
     failures_ = new FailureReport(this, mc1);
-    update_month_phases();
+    Paintbox1->OnPaint = [this](QObject* sender) { Paintbox1Paint(sender); };
+    Paintbox1->OnToolTip = [this](QPoint point) { return tooltip_at(point); };
+    Paintbox1->setAccessibleName(model_->title());
+    connect(mc1, &QDateEdit::dateChanged, this, [this](QDate date) {
+        // The title follows the picker at once, also while a burst of steps
+        // puts off computing the month.
+        Paintbox1->setAccessibleName(sheet_title(date.year(), date.month()));
+        model_->set_date(date);
+    });
+    connect(model_, &MonthModel::month_changed, this, &TForm1::show_month);
+    connect(model_, &MonthModel::failed, failures_, &FailureReport::report);
+    wire_navigation(Paintbox1, mc1, button1, [this] { model_->defer_next_month(); });
 }
 
 TDateTime TForm1::picked_date() const {
@@ -175,46 +144,44 @@ TDateTime TForm1::picked_date() const {
 }
 
 void TForm1::set_age_function(AgeFunction age) {
-    age_ = std::move(age);
+    model_->set_age_function(std::move(age));
 }
 
 void TForm1::set_phase_function(PhaseFunction phases) {
-    phase_function_ = std::move(phases);
-    update_month_phases(true);
+    model_->set_phase_function(std::move(phases));
 }
 
 void TForm1::set_time_zone(const QTimeZone& zone) {
-    zone_ = zone;
-    update_month_phases(true);
+    model_->set_time_zone(zone);
 }
 
-bool TForm1::update_month_phases(bool force) {
-    const QDate date = mc1->date();
-    if (!force && phases_ && phases_->year == date.year() && phases_->month == date.month()) return false;
-    phases_ = MonthPhases{date.year(), date.month(), {}, std::vector<std::optional<DayFacts>>(31)};
+void TForm1::show_month() {
+    phases1->set_phases(model_->title(), model_->phases());
+    Paintbox1->setAccessibleName(model_->title());
+    if (Paintbox1->isVisible()) refresh_sheet();
+    sheet_cells_changed(Paintbox1);
+}
+
+void TForm1::refresh_sheet() {
+    refresh_queued_ = false;
+    const QSize size = Paintbox1->size();
+    const qreal ratio = Paintbox1->devicePixelRatioF();
+    if (sheet_.holds(*model_, size, ratio)) return;
+    const PictureSheets& pictures = model_->southern() ? image1->Turned() : image1->Picture();
     try {
-        phases_->phases = month_phases(date.year(), date.month(), zone_ ? *zone_ : QTimeZone::systemTimeZone(),
-                                       phase_function_);
+        sheet_.update(*model_, pictures, size, ratio);
     } catch (...) {
-        phases_->phases.clear();
-        report_month_failure(message_of(std::current_exception()));
+        failures_->report(message_of(std::current_exception()));
     }
-    phases1->set_phases(sheet_title(date.year(), date.month()), phases_->phases);
-    return true;
+    Paintbox1->update();
 }
 
 void TForm1::Paintbox1Paint(QObject*) {
-    const TDateTime date = picked_date();
-    std::uint16_t year = 0, month = 0, day = 0;
-    DecodeDate(date, year, month, day);
-    const QString title = sheet_title(year, month);
-    if (Paintbox1->accessibleName() != title) Paintbox1->setAccessibleName(title);
-
-    std::vector<DayPhase> days;
-    const QImage sheet = compose_month_sheet(Paintbox1->size(), Paintbox1->devicePixelRatio(),
-                                             date, image1->Picture(), age_, &days);
-    shown_ = ShownMonth{year, month, first_cell_index(DayOfWeek(date), day), std::move(days)};
-    Paintbox1->Draw(0, 0, sheet);
+    if (!refresh_queued_ && !sheet_.holds(*model_, Paintbox1->size(), Paintbox1->devicePixelRatioF())) {
+        refresh_queued_ = true;
+        QTimer::singleShot(0, this, &TForm1::refresh_sheet);
+    }
+    Paintbox1->Draw(0, 0, sheet_.image());
 }
 
 void TForm1::FormActivate(QObject*) {
@@ -227,65 +194,17 @@ bool TForm1::event(QEvent* event) {
     // the user's date alone.
     if (!activated_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
         activated_ = true;
-        run_handler([this] { FormActivate(this); });
+        FormActivate(this);
     }
+    // The first frame shows the sheet: it is composed before the window is
+    // painted.
+    if (event->type() == QEvent::Show) refresh_sheet();
     return QWidget::event(event);
 }
 
-void TForm1::run_handler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        failures_->report(message_of(std::current_exception()));
-    }
-}
-
-void TForm1::run_sheet_handler(QObject* sender) {
-    try {
-        Paintbox1Paint(sender);
-        failed_sheet_.clear();
-        return;
-    } catch (...) {
-        shown_.reset();
-        report_month_failure(message_of(std::current_exception()));
-    }
-    // No part of the failed sheet is shown, and neither is the sheet of the
-    // previous date: the paint box goes blank.
-    if (sender != Paintbox1) Paintbox1->Draw(0, 0, QImage());
-}
-
-void TForm1::report_month_failure(const QString& message) {
-    // A failing month fails again on every repaint (and the box itself
-    // causes repaints): report it once, keyed on the month alone.
-    QString month;
-    try {
-        std::uint16_t year = 0, month_number = 0, day = 0;
-        DecodeDate(picked_date(), year, month_number, day);
-        month = QStringLiteral("%1-%2").arg(year).arg(month_number);
-    } catch (...) {
-        month = QString::number(picked_date());
-    }
-    if (month != failed_sheet_) {
-        failed_sheet_ = month;
-        failures_->report(message);
-    }
-}
-
 QString TForm1::tooltip_at(QPoint point) const {
-    if (!shown_) return {};
     const int cell = SheetGeometry(Paintbox1->size()).cell_at(point);
-    return cell < 0 ? QString() : day_text(cell - shown_->first_cell + 1);
-}
-
-QString TForm1::day_text(int day) const {
-    if (!shown_ || day < 1 || day > static_cast<int>(shown_->days.size())) return {};
-    const QDate date(shown_->year, shown_->month, day);
-    const bool same_month = phases_ && phases_->year == shown_->year && phases_->month == shown_->month;
-    std::optional<DayFacts> computed;
-    std::optional<DayFacts>& facts = same_month ? phases_->facts[static_cast<std::size_t>(day - 1)] : computed;
-    if (!facts)
-        facts = day_facts(to_datetime(date) + 0.5, same_month ? phase_on(phases_->phases, date) : nullptr);
-    return day_tooltip(shown_->year, shown_->month, day, shown_->days[static_cast<std::size_t>(day - 1)], *facts);
+    return cell < 0 ? QString() : model_->day_text(cell - model_->first_cell() + 1);
 }
 
 }  // namespace quendar

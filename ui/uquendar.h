@@ -1,26 +1,27 @@
 // The main window: the month sheet above a bottom panel with a caption, the
 // date picker and the line of the month's principal phases.
+//
+// TForm1 is the face of the compatibility layer (see docs/compatibility.md):
+// it keeps the components and event handlers of the window's classic
+// description (Form1, Paintbox1, image1, Panel1, label1, mc1;
+// Paintbox1Paint, FormActivate) and wires them to the model of the shown
+// month, which computes everything they show.
 #pragma once
 
 #include <QDate>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QTimeZone>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-#include <vector>
-
 #include "datepicker.h"
 #include "datetime.h"
 #include "failure_report.h"
-#include "monthphases.h"
-#include "monthsheet.h"
+#include "monthmodel.h"
 #include "paintbox.h"
-#include "phasepanel.h"
+#include "phaseline.h"
+#include "sheetimage.h"
 
 namespace quendar {
 
@@ -28,10 +29,6 @@ namespace quendar {
 // always written with four digits, so that every date in the picker's range
 // can be shown and typed unambiguously ("dd.MM.yy" becomes "dd.MM.yyyy").
 QString four_digit_year_format(const QString& format);
-
-// TDateTime of 00:00 of a date, and the date of a TDateTime.
-TDateTime to_datetime(QDate date);
-QDate to_qdate(TDateTime t);
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -46,10 +43,9 @@ public:
     PhaseLine* phases1;
     QPushButton* button1;  // "Heute"
 
-    // Draws the month sheet of mc1's date onto Paintbox1 (its paint event
-    // and mc1's change event; from the change event the composed sheet is
-    // shown by the paint event that follows).  Throws what the composition
-    // throws; nothing is drawn then.
+    // Paintbox1's paint event: draws the kept sheet of the shown month.  It
+    // composes nothing; a sheet that does not fit the box any more (another
+    // screen) is composed anew right after.
     void Paintbox1Paint(QObject* Sender);
     // Sets mc1 to today.  Runs once, when the window is first shown or
     // activated.
@@ -58,11 +54,14 @@ public:
     // The date in mc1.
     TDateTime picked_date() const;
 
+    // The model of the shown month, which follows mc1.
+    MonthModel* model() const { return model_; }
+
     // The age function the sheet uses; moon_age unless replaced (by tests).
     void set_age_function(AgeFunction age);
     // The source of the principal phases (principal_phases unless replaced
     // by tests) and the time zone of their clock times (the system's unless
-    // set).  Each finds the shown month's phases anew.
+    // set).
     void set_phase_function(PhaseFunction phases);
     void set_time_zone(const QTimeZone& zone);
 
@@ -70,46 +69,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Runs an event handler; an error that leaves it is reported in a message
-    // box (see FailureReport).  Errors of the sheet are reported once per
-    // failing month: the repaints of the same month that follow stay silent.
-    void run_handler(const std::function<void()>& handler);
-    void run_sheet_handler(QObject* sender);
-    // Reports a failure of the picked month's sheet or phases, unless the
-    // last report was for that month.
-    void report_month_failure(const QString& message);
+    // The model computed another month: the phase line, the sheet and what
+    // screen readers see follow it.
+    void show_month();
+    // Composes the sheet for the box's size and pixel ratio unless it is
+    // kept already, and has it painted.
+    void refresh_sheet();
     QString tooltip_at(QPoint point) const;
-    // Tooltip and accessible name of a day of the shown month; empty for none.
-    QString day_text(int day) const;
-    // Finds the principal phases of the picked month and shows them in
-    // phases1, when the month is not the one found last (or force is set).
-    // On failure the line stays empty and the failure is reported once.
-    // Returns whether the month changed.
-    bool update_month_phases(bool force = false);
 
-    AgeFunction age_;
-    PhaseFunction phase_function_;
-    std::optional<QTimeZone> zone_;
+    MonthModel* model_;
+    SheetImage sheet_;
+    bool refresh_queued_ = false;
     bool activated_ = false;
-    QString failed_sheet_;  // the month whose failure was last reported
     FailureReport* failures_ = nullptr;
-
-    // What the sheet on screen shows, for the tooltips.
-    struct ShownMonth {
-        int year, month, first_cell;
-        std::vector<DayPhase> days;
-    };
-    std::optional<ShownMonth> shown_;
-
-    // The principal phases of the month found last; found once per month,
-    // not at every repaint.  The day tooltips' facts are computed when first
-    // asked for.
-    struct MonthPhases {
-        int year, month;
-        std::vector<LocalPhase> phases;
-        mutable std::vector<std::optional<DayFacts>> facts;
-    };
-    std::optional<MonthPhases> phases_;
 };
 
 extern TForm1* Form1;

@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+#include "germantexts.h"
 #include "monthphases.h"
 
 namespace quendar {

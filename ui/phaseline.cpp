@@ -1,4 +1,4 @@
-#include "phasepanel.h"
+#include "phaseline.h"
 
 #include <QPainter>
 

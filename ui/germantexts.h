@@ -1,0 +1,75 @@
+// Every German text the window builds from the astronomy: phase names, the
+// phase line's entries, the day tooltips (which are also the days' names for
+// screen readers), dates, clock times and zone names.  The sheet's own
+// labels (month names, weekday abbreviations, the title) stay with the sheet
+// in monthsheet.h.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+
+#include "monthphases.h"
+#include "monthsheet.h"
+
+namespace quendar {
+
+// German name of the phase that picture 0..27 shows.
+QString phase_name(int picture);
+
+// "Neumond", "Erstes Viertel", "Vollmond", "Letztes Viertel".
+QString quarter_name(Quarter quarter);
+
+// The zone of a civil time as German users know it: "MEZ" and "MESZ" for
+// Central European standard and summer time, "MEHSZ" for the double summer
+// time of 1945 and 1947; otherwise the zone database's own abbreviation
+// ("EST", "UTC", "LMT", "+03").
+QString german_zone_name(const QDateTime& local);
+
+// "Donnerstag, 24. Dezember 2026".
+QString long_german_date(QDate date);
+
+// "02:28 MEZ".
+QString clock_text(const QDateTime& local);
+
+// The phase line's entry: "24. 02:28", or "24." from first_untimed_year on.
+QString phase_short_text(const LocalPhase& phase);
+
+// The entry's full text: "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ";
+// from first_untimed_year on the date and, on two more lines, why the time
+// is missing.
+QString phase_full_text(const LocalPhase& phase);
+
+// The phase in a day's tooltip: "Vollmond um 02:28 MEZ", or "Vollmond (ohne
+// Uhrzeit)" from first_untimed_year on.
+QString phase_on_day_text(const LocalPhase& phase);
+
+// What the tooltip of a day tells beyond its picture.
+struct DayFacts {
+    long double lit_fraction;  // of the Moon's disc at the picture's instant, 0..1
+    long double distance_km;   // centre of the Earth to centre of the Moon, then
+    QString phase_event;       // "Vollmond um 02:28 MEZ"; empty on a day without one
+    QString horizon;           // the day's moonrise and moonset line; empty for none
+    // Delta T at the picture's instant, in seconds.  The picture is for 12:00
+    // TT; where Delta T exceeds an hour the tooltip says how far that lies
+    // from the clock.
+    long double delta_t_seconds = 0;
+};
+
+// Tooltip of a day cell, in three or four short lines, e.g.
+//   Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ
+//   Vollmond · Mondalter 15,3 Tage (12 Uhr)
+//   zu 100 % beleuchtet · 356.672 km entfernt
+//   Monduntergang 09:12 · Mondaufgang 16:05 (Berlin)
+// (the first line without its second half on a day without a phase event,
+// no fourth line without a horizon text).
+QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts);
+
+// The message of an error caught with catch (...): what() of a
+// std::exception (UTF-8), "Unbekannter Fehler." for anything else or an
+// empty message.
+QString message_of(const std::exception_ptr& error);
+
+}  // namespace quendar
