@@ -1,11 +1,7 @@
 // Calendar dates as day counts.
 //
-// This header belongs to the small compatibility layer on which the astronomy
-// and the month sheet are written: fpmath (the checked extended arithmetic),
-// datetime (the calendar functions) and canvas with PaintBox and PictureImage
-// (the integer-pixel canvas).  Its operations keep the names of the classic
-// date and canvas routines that the code was written against, hence
-// PascalCase (EncodeDate, TextOut) where the rest of Quendar is snake_case.
+// Part of the compatibility layer (docs/compatibility.md), hence the classic
+// names of its routines (EncodeDate, DecodeDate, DayOfWeek, Date).
 //
 // TDateTime counts days since 1899-12-30 00:00 as a double; its fraction is
 // the time of day.  2000-01-01 00:00 is 36526.  Dates are those of the

@@ -1,12 +1,7 @@
 // Extended-precision arithmetic primitives and floating-point errors.
 //
-// fpmath is part of a small compatibility layer on which the astronomy and the
-// month sheet are written: fpmath (checked extended arithmetic), datetime (the
-// calendar functions) and canvas with PaintBox and PictureImage (drawing in
-// integer pixels).  The operations of the layer that stand for classic date
-// and canvas routines keep those routines' names, in PascalCase (EncodeDate,
-// DecodeDate, TextOut), because the code was written against them; everything
-// else in the project is snake_case.
+// Part of the compatibility layer (docs/compatibility.md), hence the classic
+// names of its exceptions (EInvalidOp, EZeroDivide, EOverflow).
 //
 // All astronomy in Quendar is computed in the x87 80-bit extended format
 // (long double on x86-64: 64-bit significand), rounded to nearest with ties to

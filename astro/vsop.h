@@ -2,6 +2,9 @@
 // (Bretagnon & Francou 1988: heliocentric spherical coordinates, dynamical
 // ecliptic and equinox of date), reduced to the FK5 frame (Meeus, Astronomical
 // Algorithms, ch. 32).
+//
+// TVSOP and TVSOPEarth belong to the compatibility layer
+// (docs/compatibility.md), hence their classic T names.
 #pragma once
 
 #include <cstdint>

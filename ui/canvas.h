@@ -1,10 +1,5 @@
-// The canvas of the compatibility layer.  The layer (fpmath, datetime, this
-// canvas, and PaintBox and PictureImage in paintbox.h) provides the checked
-// extended arithmetic, the calendar functions and the integer-pixel canvas on
-// which the astronomy and the month sheet are written.  Its operations keep
-// the names of the classic date and canvas routines the code was written
-// against (EncodeDate, TextOut, Rectangle, Draw), which is why they are
-// PascalCase while the rest of Quendar is snake_case.
+// The canvas of the compatibility layer (docs/compatibility.md), hence the
+// classic names of its operations (Rectangle, TextOut, CopyRect).
 //
 // The canvas is a small drawing layer over QPainter with the semantics the
 // month sheet is laid out for: integer pixel geometry, one-pixel outlines

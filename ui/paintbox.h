@@ -1,13 +1,6 @@
-// The two window components of the compatibility layer on which the sheet is
-// written: PaintBox, a widget drawn by a handler, and PictureImage, the hidden
-// holder of the picture sheets.
-//
-// The layer (fpmath, datetime, canvas and these two) provides the checked
-// extended arithmetic, the calendar functions and the integer-pixel canvas on
-// which the astronomy and the month sheet are written.  Its operations keep
-// the names of the classic date and canvas routines the code was written
-// against (EncodeDate, TextOut, Rectangle, Draw), which is why they are
-// PascalCase while the rest of Quendar is snake_case.
+// The two window components of the compatibility layer (docs/compatibility.md)
+// on which the sheet is written: PaintBox, a widget drawn by a handler, and
+// PictureImage, the hidden holder of the picture sheets.
 #pragma once
 
 #include <QImage>
