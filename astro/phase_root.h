@@ -2,6 +2,8 @@
 // of the library's interface.
 #pragma once
 
+#include <cstdint>
+
 #include "phases.h"
 
 namespace quendar::detail {
@@ -12,5 +14,11 @@ namespace quendar::detail {
 // iteration may reach the same quarter of another lunation).  To well under
 // 0.1 s.  EInvalidOp if the iteration fails to settle (not seen).
 long double phase_root(long double start, Quarter quarter);
+
+// Meeus's estimate (ch. 49: the mean phase with its periodic corrections,
+// the quarters' W included) of the principal phase n, counted from the new
+// moon of 2000-01-06 (n = 4k in Meeus's lunation number k), as a TDateTime in
+// TT: the start value of phase_root.
+long double estimated_phase(std::int64_t n);
 
 }  // namespace quendar::detail

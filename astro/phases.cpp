@@ -99,48 +99,6 @@ long double mean_phase(std::int64_t n) {
     return jde - angle_difference(D, 90.0L * static_cast<int>(quarter_of(n))) / D_rate - jd_offset;
 }
 
-// Meeus's estimate of the true phase n: the mean phase with the periodic
-// corrections of ch. 49.  It lies within 70 s of this library's own root from
-// the year 1 to 5000 and within 7 minutes up to 9999, which is what the root
-// finder needs from it.
-long double estimated_phase(std::int64_t n) {
-    const long double k = lunation(n);
-    const long double T = k / 1236.85L;
-    const long double E = 1 + T * (-0.002516L - 0.0000074L * T);
-    const long double M = 2.5534L + 29.10535670L * k + T * T * (-0.0000014L - 0.00000011L * T);
-    const long double Mp = 201.5643L + 385.81693528L * k +
-                           T * T * (0.0107582L + T * (0.00001238L - 0.000000058L * T));
-    const long double F = 160.7108L + 390.67050284L * k +
-                          T * T * (-0.0016118L + T * (-0.00000227L + 0.000000011L * T));
-    const long double Om = 124.7746L - 1.56375588L * k + T * T * (0.0020672L + 0.00000215L * T);
-
-    const Quarter quarter = quarter_of(n);
-    const long double PhaseTerm::*column = quarter == Quarter::NewMoon    ? &PhaseTerm::new_moon
-                                           : quarter == Quarter::FullMoon ? &PhaseTerm::full_moon
-                                                                          : &PhaseTerm::quarter;
-    long double correction = 0;
-    for (const PhaseTerm& term : phase_terms) {
-        if (term.*column == 0) continue;
-        const long double argument = term.M * M + term.Mprime * Mp + term.F * F + term.Omega * Om;
-        long double value = term.*column * sin_deg(argument);
-        for (int e = 0; e < term.e_power; ++e) value = value * E;
-        correction = correction + value;
-    }
-    if (quarter == Quarter::FirstQuarter || quarter == Quarter::LastQuarter) {
-        const long double W = 0.00306L - 0.00038L * E * cos_deg(M) + 0.00026L * cos_deg(Mp) -
-                              0.00002L * cos_deg(Mp - M) + 0.00002L * cos_deg(Mp + M) +
-                              0.00002L * cos_deg(2 * F);
-        correction = correction + (quarter == Quarter::FirstQuarter ? W : -W);
-    }
-    for (std::size_t i = 0; i < std::size(planetary_terms); ++i) {
-        const PlanetaryTerm& term = planetary_terms[i];
-        long double argument = term.phase + term.rate * k;
-        if (i == 0) argument = argument - 0.009173L * T * T;
-        correction = correction + term.coefficient * sin_deg(argument);
-    }
-    return mean_phase(n) + correction;
-}
-
 // --- The root of the elongation ---
 
 // The Sun's apparent longitude is smooth: over a few minutes it is a straight
@@ -203,6 +161,52 @@ constexpr long double start_margin = 0.1L;
 
 }  // namespace
 
+namespace detail {
+
+// Meeus's estimate of the true phase n: the mean phase with the periodic
+// corrections of ch. 49.  It lies within 70 s of this library's own root from
+// the year 1 to 5000 and within 7 minutes up to 9999, which is what the root
+// finder needs from it.
+long double estimated_phase(std::int64_t n) {
+    const long double k = lunation(n);
+    const long double T = k / 1236.85L;
+    const long double E = 1 + T * (-0.002516L - 0.0000074L * T);
+    const long double M = 2.5534L + 29.10535670L * k + T * T * (-0.0000014L - 0.00000011L * T);
+    const long double Mp = 201.5643L + 385.81693528L * k +
+                           T * T * (0.0107582L + T * (0.00001238L - 0.000000058L * T));
+    const long double F = 160.7108L + 390.67050284L * k +
+                          T * T * (-0.0016118L + T * (-0.00000227L + 0.000000011L * T));
+    const long double Om = 124.7746L - 1.56375588L * k + T * T * (0.0020672L + 0.00000215L * T);
+
+    const Quarter quarter = quarter_of(n);
+    const long double PhaseTerm::*column = quarter == Quarter::NewMoon    ? &PhaseTerm::new_moon
+                                           : quarter == Quarter::FullMoon ? &PhaseTerm::full_moon
+                                                                          : &PhaseTerm::quarter;
+    long double correction = 0;
+    for (const PhaseTerm& term : phase_terms) {
+        if (term.*column == 0) continue;
+        const long double argument = term.M * M + term.Mprime * Mp + term.F * F + term.Omega * Om;
+        long double value = term.*column * sin_deg(argument);
+        for (int e = 0; e < term.e_power; ++e) value = value * E;
+        correction = correction + value;
+    }
+    if (quarter == Quarter::FirstQuarter || quarter == Quarter::LastQuarter) {
+        const long double W = 0.00306L - 0.00038L * E * cos_deg(M) + 0.00026L * cos_deg(Mp) -
+                              0.00002L * cos_deg(Mp - M) + 0.00002L * cos_deg(Mp + M) +
+                              0.00002L * cos_deg(2 * F);
+        correction = correction + (quarter == Quarter::FirstQuarter ? W : -W);
+    }
+    for (std::size_t i = 0; i < std::size(planetary_terms); ++i) {
+        const PlanetaryTerm& term = planetary_terms[i];
+        long double argument = term.phase + term.rate * k;
+        if (i == 0) argument = argument - 0.009173L * T * T;
+        correction = correction + term.coefficient * sin_deg(argument);
+    }
+    return mean_phase(n) + correction;
+}
+
+}  // namespace detail
+
 // Secant steps on the Moon against the straight-line Sun, anchored anew when
 // the root strays more than max_sun_step from the anchor.
 long double detail::phase_root(long double t, Quarter quarter) {
@@ -240,7 +244,7 @@ std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to) {
     const long double quarters_since_2000 = (datetime_to_jd(from) - new_moon_2000) / synodic_month * 4;
     std::int64_t n = round_to_int64(std::floor(quarters_since_2000)) - 2;
     for (;; ++n) {
-        const long double start = estimated_phase(n);
+        const long double start = detail::estimated_phase(n);
         if (start >= to + start_margin) break;
         if (start < from - start_margin) continue;
         const long double t = detail::phase_root(start, quarter_of(n));

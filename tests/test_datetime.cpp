@@ -1,5 +1,9 @@
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -52,10 +56,35 @@ TEST(Calendar, RejectsDatesThatDoNotExist) {
         EXPECT_THROW(DecodeDate(t, y, m, d), EConvertError) << t;
 }
 
-TEST(Calendar, TodayIsAWholeDayInRange) {
-    const TDateTime today = Date();
-    EXPECT_EQ(today, std::floor(today));
-    EXPECT_GT(today, EncodeDate(2020, 1, 1));
+// Today is the date on the local clock: the system clock's day in UTC, and in
+// the zones furthest east and west of it one day after and one before (or two
+// apart in all, when the clock is near midnight somewhere).
+TEST(Calendar, TodayIsTheDateOfTheLocalClock) {
+    const char* saved = std::getenv("TZ");
+    const std::string old_zone = saved ? saved : "";
+    const auto in_zone = [](const char* zone) {
+        setenv("TZ", zone, 1);
+        tzset();
+        return Date();
+    };
+    const auto before = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const TDateTime utc = in_zone("UTC");
+    const TDateTime east = in_zone("Pacific/Kiritimati");  // UTC+14
+    const TDateTime west = in_zone("Pacific/Pago_Pago");   // UTC-11
+    const auto after = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    if (saved) setenv("TZ", old_zone.c_str(), 1); else unsetenv("TZ");
+    tzset();
+
+    EXPECT_EQ(utc, std::floor(utc));
+    const auto day_of = [](std::chrono::sys_days day) {
+        return static_cast<TDateTime>(day.time_since_epoch().count() + datetime_epoch_offset);
+    };
+    EXPECT_TRUE(utc == day_of(before) || utc == day_of(after));
+    EXPECT_GE(east - utc, 0);
+    EXPECT_LE(east - utc, 1);
+    EXPECT_GE(utc - west, 0);
+    EXPECT_LE(utc - west, 1);
+    EXPECT_GE(east - west, 1);
 }
 
 }  // namespace

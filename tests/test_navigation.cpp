@@ -188,6 +188,8 @@ TEST_F(Navigation, TheWheelOverTheSheetStepsOneMonthPerNotch) {
              {"eight sixteenths of a notch", QDate(2025, 1, 15), {-15, -15, -15, -15, -15, -15, -15, -15},
               QDate(2025, 2, 15)},
              {"seven of them", QDate(2025, 1, 15), {-15, -15, -15, -15, -15, -15, -15}, QDate(2025, 1, 15)},
+             {"119 of 120", QDate(2025, 1, 15), {-119}, QDate(2025, 1, 15)},
+             {"119 and the last one", QDate(2025, 1, 15), {-119, -1}, QDate(2025, 2, 15)},
              {"a notch and a half", QDate(2025, 1, 15), {-60, -60, -60}, QDate(2025, 2, 15)},
              {"turned back before a notch", QDate(2025, 1, 15), {-90, 90, -90}, QDate(2025, 1, 15)},
              {"sideways", QDate(2025, 1, 15), {0, 0}, QDate(2025, 1, 15)},

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "monthsheet.h"
 #include "moon.h"
 #include "phaseline.h"
+#include "sheetaccessible.h"
 #include "uquendar.h"
 
 using namespace quendar;
@@ -503,6 +505,51 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     EXPECT_EQ(line->child(0)->text(QAccessible::Name).toStdString(),
               "Vollmond: Sonntag, 1. Februar 2026, 23:09 MEZ");
     QToolTip::hideText();
+}
+
+// What a screen reader is told when the month changes: a name change for
+// every day it has met that stays (with its new name), and the end of the
+// days that went.
+TEST_F(PanelWindow, ScreenReadersAreToldOfANewMonth) {
+    struct Heard {
+        QAccessible::Event type;
+        QString name;
+    };
+    std::vector<Heard> heard;
+    form.set_time_zone(berlin);
+    form.show();
+    pick(2026, 1, 31);
+    observe_accessibility_events([&](QAccessibleEvent* event) {
+        QAccessibleInterface* about = event->accessibleInterface();
+        heard.push_back({event->type(), about ? about->text(QAccessible::Name) : QString()});
+    });
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(form.Paintbox1);
+    ASSERT_EQ(sheet->childCount(), 31);
+    for (int i = 0; i < 31; ++i) ASSERT_NE(sheet->child(i), nullptr);  // as a reader walks them
+
+    pick(2026, 2, 1);
+    observe_accessibility_events({});
+    const auto count = [&](QAccessible::Event type) {
+        return std::count_if(heard.begin(), heard.end(), [&](const Heard& h) { return h.type == type; });
+    };
+    const auto named = [&](const QString& start) {
+        return std::any_of(heard.begin(), heard.end(), [&](const Heard& h) {
+            return h.type == QAccessible::NameChanged && h.name.startsWith(start);
+        });
+    };
+    EXPECT_EQ(count(QAccessible::ObjectDestroyed), 3);  // the 29th to the 31st
+    EXPECT_EQ(count(QAccessible::ObjectCreated), 0);
+    EXPECT_EQ(count(QAccessible::NameChanged), 28);
+    EXPECT_TRUE(named(QStringLiteral("Sonntag, 1. Februar 2026 · Vollmond um 23:09 MEZ\n")));
+    EXPECT_TRUE(named(QStringLiteral("Samstag, 28. Februar 2026\n")));
+    EXPECT_EQ(sheet->text(QAccessible::Name).toStdString(), "Februar 2026");
+
+    // Back to a long month: the days that come are announced.
+    heard.clear();
+    observe_accessibility_events([&](QAccessibleEvent* event) { heard.push_back({event->type(), {}}); });
+    pick(2026, 3, 1);
+    observe_accessibility_events({});
+    EXPECT_EQ(count(QAccessible::ObjectCreated), 3);
 }
 
 int main(int argc, char** argv) {

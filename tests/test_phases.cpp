@@ -98,6 +98,28 @@ TEST(PhaseRoot, SameRootFromFarStarts) {
                 << date_text(e.instant) << " from " << offset << " days off";
 }
 
+// The start values are Meeus's estimates, within 70 s of this theory's roots
+// from the year 1 to 5000.  The quarters carry their own correction W, added
+// at the first quarter and subtracted at the last: with its sign turned the
+// estimates of the quarters land 4 to 9 minutes off, which the root finder
+// would hide but this catches.  Meeus example 49.b: the first last quarter
+// of 2044 (k = 544.75), JDE 2467636.49186; our mean phase follows this
+// library's D, which moves it by seconds.
+TEST(PhaseRoot, StartValuesOfEveryQuarterLieNearTheRoots) {
+    constexpr long double seconds = 1.0L / 86400;
+    EXPECT_NEAR(detail::estimated_phase(4 * 544 + 3), 2467636.49186L - jd_offset, 60 * seconds);
+    for (TDateTime month : {EncodeDate(1850, 5, 1), EncodeDate(2026, 4, 1), EncodeDate(2044, 1, 1),
+                            EncodeDate(3100, 10, 1)}) {
+        for (const PhaseEvent& e : principal_phases(month, month + 60)) {
+            // n from the instant: a quarter of a mean lunation per step.
+            const long double k = (datetime_to_jd(e.instant) - 2451550.09766L) / 29.530588861L;
+            const auto n = static_cast<std::int64_t>(std::llround(4 * k));
+            ASSERT_EQ(static_cast<int>(((n % 4) + 4) % 4), static_cast<int>(e.quarter)) << date_text(e.instant);
+            EXPECT_NEAR(detail::estimated_phase(n), e.instant, 70 * seconds) << date_text(e.instant);
+        }
+    }
+}
+
 // Meeus example 49.a: the new moon of 1977 February 18 at 3h37m40s TD (the
 // accurate instant he quotes).  The main terms of ELP-2000/82 put it within
 // a minute.

@@ -215,6 +215,56 @@ TEST(SheetCalendar, FirstCellIsTheSameForEveryDayOfAMonth) {
     }
 }
 
+// Points map to the cell drawn there; the white margins left and right of the
+// grid, and the bands above it and the strip below it, hold none.  (A right
+// margin that fell to column 7 would land on the next row's first day.)
+TEST(SheetCalendar, CellsUnderPointsAndNoneInTheMargins) {
+    const SheetGeometry g(sheet_size);
+    struct Case { QPoint point; int cell; };
+    for (const Case& c : std::vector<Case>{
+             {{54, 98}, 0}, {{161, 174}, 0}, {{162, 98}, 1}, {{809, 98}, 6}, {{54, 175}, 7},
+             {{809, 559}, 41}, {{400, 300}, 17},
+             {{53, 98}, -1}, {{0, 300}, -1},                     // left margin
+             {{810, 98}, -1}, {{810, 300}, -1}, {{864, 559}, -1},  // right margin, rows 0 to 5
+             {{400, 97}, -1}, {{400, 40}, -1},                   // the bands
+             {{400, 560}, -1}, {{400, 580}, -1}}) {              // below the grid
+        EXPECT_EQ(g.cell_at(c.point), c.cell) << c.point.x() << "," << c.point.y();
+        if (c.cell >= 0) EXPECT_TRUE(g.cell(c.cell % 7, c.cell / 7).contains(c.point));
+    }
+}
+
+// For a southern place every picture is turned by 180 degrees about its own
+// centre; nothing else of the sheets moves.
+TEST(MonthSheet, SouthernPicturesAreEachTurnedInPlace) {
+    const PictureSheets turned = turned_pictures(sheets());
+    for (int scale : {1, 2}) {
+        const QImage& north = scale == 1 ? sheets().normal : sheets().large;
+        const QImage& south = scale == 1 ? turned.normal : turned.large;
+        ASSERT_EQ(south.size(), north.size());
+        EXPECT_EQ(south.devicePixelRatio(), north.devicePixelRatio());
+        QImage expected = north.copy();
+        for (int k = 0; k < phase_picture_count; ++k) {
+            const QRect place = sheet_rect(k, scale);
+            const QImage picture = north.copy(place).mirrored(true, true);  // the turn, done another way
+            for (int y = 0; y < place.height(); ++y)
+                for (int x = 0; x < place.width(); ++x)
+                    expected.setPixel(place.left() + x, place.top() + y, picture.pixel(x, y));
+        }
+        EXPECT_EQ(south, expected) << "scale " << scale;
+    }
+    // A waxing crescent (lit on the right in the north) is lit on the left.
+    const QRect crescent = sheet_rect(4);
+    const auto light_of = [&](const QImage& image, bool right_half) {
+        int sum = 0;
+        for (int y = crescent.top(); y <= crescent.bottom(); ++y)
+            for (int x = 0; x < crescent.width() / 2; ++x)
+                sum += qGray(image.pixel(right_half ? crescent.right() - x : crescent.left() + x, y));
+        return sum;
+    };
+    EXPECT_GT(light_of(sheets().normal, true), 3 * light_of(sheets().normal, false));
+    EXPECT_GT(light_of(turned.normal, false), 3 * light_of(turned.normal, true));
+}
+
 // --- the picker's date format ----------------------------------------------
 
 TEST(PickerFormat, YearAlwaysHasFourDigits) {
@@ -581,6 +631,42 @@ TEST_F(MainWindow, PickerChangeRedrawsTheNewMonthAtOnce) {
     EXPECT_EQ(asked[31], EncodeDate(2004, 2, 1) + 0.5);
     EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Februar 2004"));
     EXPECT_TRUE(shows(sheet_of(2004, 2, 1)));
+}
+
+// A spin of the wheel sends a burst of events faster than months compute:
+// the picker takes every step at once, but the month is computed and drawn
+// once, for the month the burst ends on.  Repaints and tooltips of a shown
+// month compute nothing: the sheet is kept and blitted.
+TEST_F(MainWindow, AWheelBurstComputesOnlyTheLastMonthAndRepaintsComputeNothing) {
+    show_window();
+    pick(2003, 12, 5);
+    ASSERT_TRUE(shows(sheet_of(2003, 12, 5)));
+    std::vector<TDateTime> asked;
+    form.set_age_function([&](TDateTime t) {
+        asked.push_back(t);
+        return moon_age(t);
+    });
+    const QPointF centre(400, 300);
+    for (int notch = 0; notch < 200; ++notch) {
+        QWheelEvent wheel(centre, form.Paintbox1->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.Paintbox1, &wheel);
+    }
+    EXPECT_EQ(form.mc1->date(), QDate(2020, 8, 5));
+    EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("August 2020"));
+    EXPECT_TRUE(asked.empty());
+    ASSERT_TRUE(shows(sheet_of(2020, 8, 5)));
+    ASSERT_EQ(asked.size(), 31u);
+    EXPECT_EQ(asked.front(), EncodeDate(2020, 8, 1) + 0.5);
+
+    asked.clear();
+    form.Paintbox1->repaint();
+    form.Paintbox1->update();
+    QTest::qWait(50);
+    tooltip_at(cell_rect(12).center());
+    QToolTip::hideText();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(shows(sheet_of(2020, 8, 5)));
 }
 
 TEST_F(MainWindow, TooltipsNameDateDayPhaseAndAgeWithoutTouchingTheSheet) {

@@ -11,6 +11,19 @@ namespace quendar {
 
 namespace {
 
+std::function<void(QAccessibleEvent*)>& observer() {
+    static std::function<void(QAccessibleEvent*)> observing;
+    return observing;
+}
+
+bool listened() { return QAccessible::isActive() || observer(); }
+
+// Sends an event to assistive technologies (and the tests' observer).
+void notify(QAccessibleEvent& event) {
+    if (observer()) observer()(&event);
+    QAccessible::updateAccessibility(&event);
+}
+
 // Holds a sheet's SheetCells as a child object of the sheet, so that the
 // factory can find it and it lives as long as the sheet.
 class CellsHolder : public QObject {
@@ -88,18 +101,18 @@ public:
             QAccessibleInterface* day = QAccessible::accessibleInterface(it.value());
             if (it.key() <= count) {
                 QAccessibleEvent changed(day, QAccessible::NameChanged);
-                QAccessible::updateAccessibility(&changed);
+                notify(changed);
                 ++it;
             } else {
                 QAccessibleEvent gone(day, QAccessible::ObjectDestroyed);
-                QAccessible::updateAccessibility(&gone);
+                notify(gone);
                 QAccessible::deleteAccessibleInterface(it.value());
                 it = days_.erase(it);
             }
         }
         for (int day = announced_ + 1; day <= count; ++day) {
             QAccessibleEvent created(day_interface(day), QAccessible::ObjectCreated);
-            QAccessible::updateAccessibility(&created);
+            notify(created);
         }
         announced_ = count;
     }
@@ -159,6 +172,10 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 
 }  // namespace
 
+void observe_accessibility_events(std::function<void(QAccessibleEvent*)> observing) {
+    observer() = std::move(observing);
+}
+
 void install_accessibility_factory() {
     static const bool installed = (QAccessible::installFactory(factory), true);
     Q_UNUSED(installed);
@@ -170,7 +187,7 @@ void make_sheet_accessible(QWidget* sheet, SheetCells cells) {
 }
 
 void sheet_cells_changed(QWidget* sheet) {
-    if (!QAccessible::isActive()) return;
+    if (!listened()) return;
     if (auto* interface = dynamic_cast<SheetAccessible*>(QAccessible::queryAccessibleInterface(sheet)))
         interface->cells_changed();
 }

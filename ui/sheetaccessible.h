@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QAccessibleEvent;
+
 namespace quendar {
 
 // What the sheet shows, as its window knows it.
@@ -35,5 +37,11 @@ void make_sheet_accessible(QWidget* sheet, SheetCells cells);
 // names have changed, and days may have come or gone.  Cheap when no
 // assistive technology listens.
 void sheet_cells_changed(QWidget* sheet);
+
+// Every event that the window sends to assistive technologies about the
+// sheet and its days goes to observer first, and is sent as if one listened
+// (for tests: Qt delivers nothing while no assistive technology is active,
+// as on the offscreen platform).  An empty observer ends it.
+void observe_accessibility_events(std::function<void(QAccessibleEvent*)> observer);
 
 }  // namespace quendar
