@@ -44,28 +44,6 @@ QString message_of(const std::exception_ptr& error) {
 
 }  // namespace
 
-QString four_digit_year_format(const QString& format) {
-    // Quoted text ('...', with '' for a quote) is literal; every run of 'y'
-    // outside quotes is a year field.
-    QString result;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar ch = format[i];
-        if (ch == QLatin1Char('\'')) {
-            quoted = !quoted;
-            result += ch;
-            ++i;
-        } else if (!quoted && ch == QLatin1Char('y')) {
-            while (i < format.size() && format[i] == QLatin1Char('y')) ++i;
-            result += QStringLiteral("yyyy");
-        } else {
-            result += ch;
-            ++i;
-        }
-    }
-    return result;
-}
-
 TDateTime to_datetime(QDate date) {
     return static_cast<TDateTime>(date.toJulianDay() - datetime_epoch.toJulianDay());
 }
@@ -139,8 +117,7 @@ TForm1::TForm1(QWidget* parent)
 
     mc1 = new DatePicker(Panel1);
     mc1->setObjectName(QStringLiteral("mc1"));
-    mc1->setCalendarPopup(true);
-    mc1->setDisplayFormat(four_digit_year_format(locale().dateFormat(QLocale::ShortFormat)));
+    mc1->setDisplayFormat(picker_display_format(locale()));
     mc1->setDateRange(first_date, last_date);
     mc1->setDate(QDate(2000, 1, 1));
     mc1->setGeometry(184, 8, 129, 24);
@@ -160,7 +137,7 @@ TForm1::TForm1(QWidget* parent)
         run_handler([&] { text = tooltip_at(point); });
         return text;
     };
-    connect(mc1, &QDateEdit::dateChanged, this, [this] {
+    connect(mc1, &DatePicker::dateChanged, this, [this] {
         const bool new_month = update_month_phases();
         run_sheet_handler(mc1);
         if (new_month) sheet_cells_changed(Paintbox1);

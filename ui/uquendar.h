@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDate>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -23,11 +22,6 @@
 #include "phasepanel.h"
 
 namespace quendar {
-
-// The picker's display format: the locale's short date format with the year
-// always written with four digits, so that every date in the picker's range
-// can be shown and typed unambiguously ("dd.MM.yy" becomes "dd.MM.yyyy").
-QString four_digit_year_format(const QString& format);
 
 // TDateTime of 00:00 of a date, and the date of a TDateTime.
 TDateTime to_datetime(QDate date);
