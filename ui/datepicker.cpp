@@ -564,6 +564,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
 void DatePicker::show_popup() {
     if (!popup_) {
         popup_ = new QWidget(this, Qt::Popup);
+        popup_->setAttribute(Qt::WA_WindowPropagation);  // the picker's font and palette
         auto* layout = new QVBoxLayout(popup_);
         layout->setContentsMargins(0, 0, 0, 0);
         calendar_ = new SundayCalendar(popup_);
@@ -581,7 +582,7 @@ void DatePicker::show_popup() {
     // Below the picker, aligned with its left edge; above it where the
     // screen ends.
     const QRect screen = this->screen()->availableGeometry();
-    QPoint at = mapToGlobal(rect().bottomLeft() + QPoint(0, 1));
+    QPoint at = mapToGlobal(rect().bottomLeft());
     if (at.y() + popup_->height() > screen.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
     at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - popup_->width())));
     popup_->move(at);
