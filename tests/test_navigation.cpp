@@ -1,18 +1,24 @@
 // Month navigation and typed dates on the real main window, off-screen
 // (QT_QPA_PLATFORM=offscreen), driven with QTest's keys and mouse, in the
-// German short date format dd.MM.yyyy.
+// German short date format dd.MM.yyyy and in other locales' formats.  Any
+// warning Qt prints fails the test.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QAccessible>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,14 +68,23 @@ protected:
     void click_text(int position) { QTest::mouseClick(edit, Qt::LeftButton, {}, text_point(position)); }
 
     // Plays a script on the picker: characters are typed; {A} is Ctrl+A,
-    // {day}, {month}, {year} a click into that field of "dd.MM.yyyy", and
-    // {Enter}, {Esc}, {Tab}, {Up} those keys.
+    // {day}, {month}, {year} a click into that field of "dd.MM.yyyy",
+    // {dbl-day}, {dbl-month} a double-click there, {paste:TEXT} Ctrl+V of
+    // TEXT, and {Enter}, {Esc}, {Tab}, {Up}, {Home}, {End}, {Left}, {Bksp}
+    // those keys.
     void play(const QString& script) {
-        static const QRegularExpression token(QStringLiteral("\\{(\\w+)\\}|(.)"));
+        static const QRegularExpression token(QStringLiteral("\\{([\\w-]+)(?::([^}]*))?\\}|(.)"));
+        static const std::vector<std::pair<const char*, Qt::Key>> keys{
+            {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"Tab", Qt::Key_Tab},   {"Up", Qt::Key_Up},
+            {"Home", Qt::Key_Home},    {"End", Qt::Key_End},    {"Left", Qt::Key_Left}, {"Bksp", Qt::Key_Backspace}};
         for (const QRegularExpressionMatch& m : token.globalMatch(script)) {
             const QString name = m.captured(1);
+            const auto key = std::find_if(keys.begin(), keys.end(),
+                                          [&](const auto& k) { return name == QLatin1String(k.first); });
             if (name.isEmpty()) {
-                QTest::keyClicks(form.mc1, m.captured(2));
+                QTest::keyClicks(form.mc1, m.captured(3));
+            } else if (key != keys.end()) {
+                QTest::keyClick(form.mc1, key->second);
             } else if (name == QStringLiteral("A")) {
                 QTest::keyClick(form.mc1, Qt::Key_A, Qt::ControlModifier);
             } else if (name == QStringLiteral("day")) {
@@ -78,14 +93,13 @@ protected:
                 click_text(4);
             } else if (name == QStringLiteral("year")) {
                 click_text(8);
-            } else if (name == QStringLiteral("Enter")) {
-                QTest::keyClick(form.mc1, Qt::Key_Return);
-            } else if (name == QStringLiteral("Esc")) {
-                QTest::keyClick(form.mc1, Qt::Key_Escape);
-            } else if (name == QStringLiteral("Tab")) {
-                QTest::keyClick(form.mc1, Qt::Key_Tab);
-            } else if (name == QStringLiteral("Up")) {
-                QTest::keyClick(form.mc1, Qt::Key_Up);
+            } else if (name == QStringLiteral("dbl-day")) {
+                QTest::mouseDClick(edit, Qt::LeftButton, {}, text_point(1));
+            } else if (name == QStringLiteral("dbl-month")) {
+                QTest::mouseDClick(edit, Qt::LeftButton, {}, text_point(4));
+            } else if (name == QStringLiteral("paste")) {
+                QGuiApplication::clipboard()->setText(m.captured(2));
+                QTest::keyClick(form.mc1, Qt::Key_V, Qt::ControlModifier);
             } else {
                 ADD_FAILURE() << "unknown step " << name.toStdString();
             }
@@ -304,46 +318,90 @@ TEST_F(Navigation, AClickSelectsTheFieldUnderThePointer) {
         << edit->selectedText().toStdString();
 }
 
+// How the picker shows its text: as the taken date, as a text not taken yet,
+// or as no date.
+enum class Shown { Taken, Pending, Wrong };
+
+std::ostream& operator<<(std::ostream& out, Shown shown) {
+    return out << (shown == Shown::Taken ? "taken" : shown == Shown::Pending ? "pending" : "wrong");
+}
+
 TEST_F(Navigation, TypedDatesLandAsTyped) {
     struct Case {
-        const char* script;
-        QDate expected;  // the picker's date afterwards
+        const char* script;  // how the user starts, then the keys
+        QDate expected;      // the picker's date afterwards
         const char* text;
-        bool wrong;  // shown as no date
+        Shown shown;
     };
     const QDate start(2025, 4, 15);  // April has 30 days
+    const Shown taken = Shown::Taken, pending = Shown::Pending, wrong = Shown::Wrong;
     for (const Case& c : std::vector<Case>{
              // Whole dates over the whole text.
-             {"{A}31.01.2031", QDate(2031, 1, 31), "31.01.2031", false},
-             {"{A}31.05.2025", QDate(2025, 5, 31), "31.05.2025", false},
-             {"{A}31012031", QDate(2031, 1, 31), "31.01.2031", false},
-             {"{A}1.1.2031{Enter}", QDate(2031, 1, 1), "01.01.2031", false},
-             {"{A}14.09.1752", QDate(1752, 9, 14), "14.09.1752", false},
-             {"{A}31.12.9999", QDate(9999, 12, 31), "31.12.9999", false},
+             {"{A}31.01.2031", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{A}31.05.2025", QDate(2025, 5, 31), "31.05.2025", taken},
+             {"{A}31012031", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{A}1.1.2031{Enter}", QDate(2031, 1, 1), "01.01.2031", taken},
+             {"{A}14.09.1752", QDate(1752, 9, 14), "14.09.1752", taken},
+             {"{A}31.12.9999", QDate(9999, 12, 31), "31.12.9999", taken},
+             // Whole dates after a click into any field, a double-click, Home
+             // or End: a separator right after a field has moved on by itself
+             // is that move.
+             {"{day}31.01.2031{Enter}", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{day}31012031", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{month}31.01.2031", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{month}31012031", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{month}01.01.2000", QDate(2000, 1, 1), "01.01.2000", taken},
+             {"{month}1.1.2000", QDate(2000, 1, 1), "1.1.2000", taken},
+             {"{year}31.01.2031", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{dbl-day}01.12.2026{Enter}", QDate(2026, 12, 1), "01.12.2026", taken},
+             {"{dbl-month}01.12.2026", QDate(2026, 12, 1), "01.12.2026", taken},
+             {"{day}{Home}01.01.2000{Enter}", QDate(2000, 1, 1), "01.01.2000", taken},
+             {"{Home}31012031", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{End}1.1.2000", QDate(2000, 1, 1), "1.1.2000", taken},
              // Single fields after a click.  A day that the month lacks waits
-             // for the month; a month that may take a second digit waits too.
-             {"{day}31", start, "31.04.2025", true},
-             {"{day}3105", QDate(2025, 5, 31), "31.05.2025", false},
-             {"{day}405", QDate(2025, 5, 4), "4.05.2025", false},
-             {"{month}1", start, "15.1.2025", false},
-             {"{month}1{Enter}", QDate(2025, 1, 15), "15.01.2025", false},
-             {"{month}12", QDate(2025, 12, 15), "15.12.2025", false},
-             {"{month}1{year}2026", QDate(2026, 1, 15), "15.01.2026", false},
-             {"{year}2031", QDate(2031, 4, 15), "15.04.2031", false},
-             {"{day}{Tab}06", QDate(2025, 6, 15), "15.06.2025", false},
-             {"{day}.06", QDate(2025, 6, 15), "15.06.2025", false},
+             // for the month; a month that may take a second digit waits too,
+             // visibly not taken, until Enter, Tab or another field takes it.
+             {"{day}31", start, "31.04.2025", wrong},
+             {"{day}3105", QDate(2025, 5, 31), "31.05.2025", taken},
+             {"{day}31.05", QDate(2025, 5, 31), "31.05.2025", taken},
+             {"{day}405", QDate(2025, 5, 4), "4.05.2025", taken},
+             {"{day}3", start, "3.04.2025", pending},
+             {"{month}1", start, "15.1.2025", pending},
+             {"{month}1{Enter}", QDate(2025, 1, 15), "15.01.2025", taken},
+             {"{month}1{Tab}", QDate(2025, 1, 15), "15.1.2025", taken},
+             {"{month}12", QDate(2025, 12, 15), "15.12.2025", taken},
+             {"{month}1{year}2026", QDate(2026, 1, 15), "15.1.2026", taken},
+             {"{year}2031", QDate(2031, 4, 15), "15.04.2031", taken},
+             {"{year}203", start, "15.04.203", pending},
+             {"{day}{Tab}06", QDate(2025, 6, 15), "15.06.2025", taken},
+             {"{day}.06", QDate(2025, 6, 15), "15.06.2025", taken},
+             // A text left incomplete by Tab is not left behind.
+             {"{A}12.3.20", start, "12.3.20", pending},
+             {"{A}12.3.20{Tab}", start, "15.04.2025", taken},
+             // Backspace in the middle.
+             {"{A}31.01.2031{Left}{Left}{Left}{Left}{Left}{Bksp}3", QDate(2031, 3, 31), "31.03.2031", taken},
+             {"{month}{Bksp}3", QDate(2025, 3, 15), "15.3.2025", taken},
+             {"{day}{Bksp}", start, ".04.2025", pending},
+             // Pasted dates land as a whole, wherever they are pasted; other
+             // text is not pasted.
+             {"{A}{paste:1.1.2000}", QDate(2000, 1, 1), "1.1.2000", taken},
+             {"{day}{paste:01.01.2000}", QDate(2000, 1, 1), "01.01.2000", taken},
+             {"{month}{paste:2000-01-01}", QDate(2000, 1, 1), "01.01.2000", taken},
+             {"{Home}{paste: 31.01.2031\n}", QDate(2031, 1, 31), "31.01.2031", taken},
+             {"{day}{paste:Hallo}", start, "15.04.2025", taken},
              // No such date: shown, never taken, and nothing is clamped.
-             {"{A}31.02.2031", start, "31.02.2031", true},
-             {"{A}31.02.2031{Enter}", start, "31.02.2031", true},
-             {"{A}29.02.2031", start, "29.02.2031", true},
-             {"{A}31.02", start, "31.02", true},
-             {"{day}00", start, "00.04.2025", true},
-             {"{year}1700", start, "15.04.1700", true},
-             {"{A}13.09.1752", start, "13.09.1752", true},
-             {"{A}31.0{Enter}", start, "31.0", true},
-             {"{A}31.02.2031{Esc}", start, "15.04.2025", false},
-             {"{A}31.02.2031{Enter}{day}28", QDate(2031, 2, 28), "28.02.2031", false},
-             {"{A}31.0", start, "31.0", false},  // still being typed
+             {"{A}31.02.2031", start, "31.02.2031", wrong},
+             {"{A}31.02.2031{Enter}", start, "31.02.2031", wrong},
+             {"{A}29.02.2031", start, "29.02.2031", wrong},
+             {"{A}31.02", start, "31.02", wrong},
+             {"{day}00", start, "00.04.2025", wrong},
+             {"{year}1700", start, "15.04.1700", wrong},
+             {"{A}13.09.1752", start, "13.09.1752", wrong},
+             {"{A}31.0{Enter}", start, "31.0", wrong},
+             {"{A}31.02.2031{Esc}", start, "15.04.2025", taken},
+             {"{A}31.02.2031{Enter}{day}28", QDate(2031, 2, 28), "28.02.2031", taken},
+             {"{A}31.0", start, "31.0", pending},  // still being typed
+             {"{A}x", start, "15.04.2025", taken},
          }) {
         SCOPED_TRACE(c.script);
         pick(start);
@@ -351,8 +409,48 @@ TEST_F(Navigation, TypedDatesLandAsTyped) {
         EXPECT_EQ(str(form.mc1->date()), str(c.expected));
         EXPECT_EQ(sheet_month(), title_of(c.expected));
         EXPECT_EQ(edit->text().toStdString(), c.text);
-        EXPECT_EQ(form.mc1->shows_wrong_date(), c.wrong);
+        const Shown shown = form.mc1->shows_wrong_date()     ? wrong
+                            : form.mc1->shows_pending_text() ? pending
+                                                             : taken;
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(edit->font().italic(), c.shown == pending);
         QTest::keyClick(form.mc1, Qt::Key_Escape);  // leave no text behind
+    }
+}
+
+TEST_F(Navigation, EachChangeOfTheDateIsSignalledOnce) {
+    pick(QDate(2025, 4, 15));
+    std::vector<QDate> changes;
+    QObject::connect(form.mc1, &DatePicker::dateChanged, [&](QDate date) { changes.push_back(date); });
+    play(QStringLiteral("{month}31.01.2031{Enter}"));
+    play(QStringLiteral("{A}31.01.2031{Enter}"));  // the same date again
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(str(changes.back()), "2031-01-31");
+    for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_NE(changes[i], changes[i - 1]);
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), QDate(2031, 1, 31)), 1);
+}
+
+TEST_F(Navigation, TheTooltipSaysWhyATextIsNoDate) {
+    struct Case {
+        const char* script;
+        const char* tooltip;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"{A}29.02.2023", "Den 29.02.2023 gibt es nicht."},
+             {"{A}31.04", "Den 31.04 gibt es nicht."},
+             {"{A}13.09.1752", "Möglich sind Daten vom 14.09.1752 bis zum 31.12.9999."},
+             {"{year}1700", "Möglich sind Daten vom 14.09.1752 bis zum 31.12.9999."},
+             {"{A}00.05.2025", "„00.05.2025“ ist kein gültiges Datum."},
+             {"{A}12.3{Enter}", "„12.3“ ist kein vollständiges Datum."},
+             {"{A}12.3", "Noch nicht übernommen – Enter übernimmt das Datum"},
+             {"{A}12.03.2025", ""},
+         }) {
+        SCOPED_TRACE(c.script);
+        pick(QDate(2025, 4, 15));
+        play(QString::fromUtf8(c.script));
+        EXPECT_EQ(edit->toolTip().toStdString(), c.tooltip);
+        EXPECT_EQ(form.mc1->toolTip(), edit->toolTip());
+        QTest::keyClick(form.mc1, Qt::Key_Escape);
     }
 }
 
@@ -390,9 +488,79 @@ TEST_F(Navigation, LeavingTheFieldTakesADateAndDropsTheRest) {
     EXPECT_FALSE(form.mc1->shows_wrong_date());
 }
 
-TEST_F(Navigation, AFormatWithMonthNamesIsLeftToQDateEdit) {
+TEST_F(Navigation, TheDisplayFormatFollowsTheLocale) {
+    struct Case {
+        QLocale locale;
+        const char* format;
+    };
+    for (const Case& c : std::vector<Case>{
+             {QLocale::c(), "dd.MM.yyyy"},
+             {QLocale(QStringLiteral("C")), "dd.MM.yyyy"},
+             {QLocale(QStringLiteral("POSIX")), "dd.MM.yyyy"},
+             {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy"},
+             {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy"},
+             {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yyyy"},
+             {QLocale(QLocale::Japanese, QLocale::Japan), "yyyy/MM/dd"},
+         })
+        EXPECT_EQ(picker_display_format(c.locale).toStdString(), c.format) << c.locale.name().toStdString();
+
+    // Every locale's format can be typed: its own text of a date reads back.
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const auto layout = DateLayout::of(picker_display_format(locale), locale);
+        ASSERT_TRUE(layout) << locale.name().toStdString();
+        for (const QDate date : {QDate(1752, 9, 14), QDate(2003, 12, 31), QDate(9999, 5, 1)}) {
+            const TypedDate reading =
+                read_typed_date(*layout, layout->text_of(date), -1, QDate(1752, 9, 14), QDate(9999, 12, 31));
+            EXPECT_EQ(reading.date, date) << locale.name().toStdString() << " " << layout->text_of(date).toStdString();
+        }
+    }
+}
+
+TEST_F(Navigation, TypingWorksInOtherLocalesFormats) {
+    struct Case {
+        QLocale locale;
+        const char* format;  // the picker's; empty for the locale's own
+        const char* script;
+        QDate expected;
+        const char* text;
+    };
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QDate start(2025, 4, 15);
+    for (const Case& c : std::vector<Case>{
+             {us, "", "{A}1/31/2031", QDate(2031, 1, 31), "1/31/2031"},
+             {us, "", "{A}1312031{Enter}", QDate(2031, 1, 31), "1/31/2031"},
+             {us, "", "{Home}12/24/2026", QDate(2026, 12, 24), "12/24/2026"},
+             {us, "", "{A}{paste:2000-01-01}", QDate(2000, 1, 1), "1/1/2000"},
+             {us, "", "{A}2/30/2024", start, "2/30/2024"},
+             // Month names: the locale's names and abbreviations, in any
+             // case, or the month's number.
+             {QLocale::c(), "d MMM yyyy", "{A}31 jan 2031", QDate(2031, 1, 31), "31 jan 2031"},
+             {QLocale::c(), "d MMM yyyy", "{A}31 January 2031{Enter}", QDate(2031, 1, 31), "31 Jan 2031"},
+             {QLocale::c(), "d MMM yyyy", "{A}31 1 2031{Enter}", QDate(2031, 1, 31), "31 Jan 2031"},
+             {QLocale::c(), "d MMM yyyy", "{A}{paste:2000-01-01}", QDate(2000, 1, 1), "1 Jan 2000"},
+             {QLocale::c(), "d MMM yyyy", "{A}30 feb 2031", start, "30 feb 2031"},
+             {QLocale::c(), "d MMM yyyy", "{A}30 xyz", start, "30 "},
+             {french, "d MMMM yyyy", "{A}14 JUILLET 1789{Enter}", QDate(1789, 7, 14), "14 juillet 1789"},
+             {french, "d MMMM yyyy", "{A}14 juil 1889{Enter}", QDate(1889, 7, 14), "14 juillet 1889"},
+             {french, "d MMMM yyyy", "{A}1 ju", start, "1 ju"},
+         }) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.script);
+        form.mc1->setLocale(c.locale);
+        form.mc1->setDisplayFormat(*c.format ? QString::fromUtf8(c.format) : picker_display_format(c.locale));
+        pick(start);
+        play(QString::fromUtf8(c.script));
+        EXPECT_EQ(str(form.mc1->date()), str(c.expected));
+        EXPECT_EQ(edit->text().toStdString(), c.text);
+        QTest::keyClick(form.mc1, Qt::Key_Escape);
+    }
+}
+
+TEST_F(Navigation, FieldsOfAFormatWithMonthNamesStepAndTakeKeys) {
     form.mc1->setDisplayFormat(QStringLiteral("d. MMMM yyyy"));
     pick(QDate(2025, 4, 15));
+    EXPECT_EQ(edit->text(), QStringLiteral("15. April 2025"));
     click_text(edit->text().size());  // the year
     QTest::keyClick(form.mc1, Qt::Key_Up);
     EXPECT_EQ(str(form.mc1->date()), "2026-04-15");
@@ -401,6 +569,22 @@ TEST_F(Navigation, AFormatWithMonthNamesIsLeftToQDateEdit) {
     EXPECT_EQ(str(form.mc1->date()), "2026-04-16");
     QTest::keyClick(form.mc1, Qt::Key_PageDown);
     EXPECT_EQ(str(form.mc1->date()), "2026-05-16");
+    click_text(6);  // the month
+    QTest::keyClicks(form.mc1, QStringLiteral("dez"));
+    QTest::keyClick(form.mc1, Qt::Key_Tab);
+    EXPECT_EQ(str(form.mc1->date()), "2026-12-16");
+}
+
+TEST_F(Navigation, ScreenReadersReadThePickerAsAComboBoxWithItsText) {
+    pick(QDate(2025, 4, 15));
+    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(form.mc1);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->role(), QAccessible::ComboBox);
+    EXPECT_EQ(picker->text(QAccessible::Name), QStringLiteral("Gregorianischer Kalender"));
+    EXPECT_EQ(picker->text(QAccessible::Value), QStringLiteral("15.04.2025"));
+    play(QStringLiteral("{A}31.02.2031"));
+    EXPECT_EQ(picker->text(QAccessible::Value), QStringLiteral("31.02.2031"));
+    EXPECT_EQ(picker->text(QAccessible::Description), QStringLiteral("Den 31.02.2031 gibt es nicht."));
 }
 
 TEST(DateLayout, NumericFormatsOnly) {
@@ -418,7 +602,7 @@ TEST(DateLayout, NumericFormatsOnly) {
              {"d.MM.yyyy 'г'.", true, {F::Day, F::Month, F::Year}, {"", ".", ".", " г."}},
              {"'it''s' d M yyyy", true, {F::Day, F::Month, F::Year}, {"it's ", " ", " ", ""}},
              {"dd.MM.yy", false, {}, {}},
-             {"d MMM yyyy", false, {}, {}},
+             {"d MMM yyyy", false, {}, {}},  // month names need a locale
              {"dddd, d.M.yyyy", false, {}, {}},
              {"dd.MM.yyyy hh:mm", false, {}, {}},
              {"dd.dd.yyyy", false, {}, {}},
@@ -432,7 +616,18 @@ TEST(DateLayout, NumericFormatsOnly) {
 }
 
 int main(int argc, char** argv) {
+    // Any warning from Qt (a failed connection, a bad geometry, a widget
+    // misused) fails the test that caused it.
+    // The off-screen platform's own notes on what it lacks (raising and
+    // grabbing the keyboard for the drop-down calendar) are no fault.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtDebugMsg || type == QtInfoMsg) return;
+        if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
+        ADD_FAILURE() << "Qt: " << message.toStdString();
+    });
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir runtime;  // for QStandardPaths, which warns without one
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -810,7 +810,7 @@ TEST_F(FailingSheet, TypingADateThroughAFailingMonthKeepsEveryKeystroke) {
     pick(2004, 1, 15);
     ASSERT_TRUE(shows(sheet_of(2004, 1, 15)));
     ASSERT_EQ(QApplication::focusWidget(), form.mc1);
-    form.mc1->setSelectedSection(QDateTimeEdit::DaySection);
+    form.mc1->select_field(DateField::Day);
 
     type(QStringLiteral("10022007"), typing_gap_ms);
     key(Qt::Key_Return, typing_gap_ms);
@@ -833,7 +833,7 @@ TEST_F(FailingSheet, ARunOfWheelStepsThroughFailingMonthsOpensOneBox) {
     show_window();
     pick(2004, 2, 15);
     ASSERT_TRUE(box_count_reaches(1));
-    form.mc1->setCurrentSection(QDateTimeEdit::YearSection);
+    form.mc1->select_field(DateField::Year);
     for (int step = 0; step < 30; ++step) {
         const QPointF centre = QRectF(form.mc1->rect()).center();
         QWheelEvent wheel(centre, form.mc1->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -900,7 +900,7 @@ TEST_F(FailingSheet, TheWindowTakesInputWhileABoxIsOpen) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form, patience_ms));
     ASSERT_EQ(QApplication::focusWidget(), form.mc1);
 
-    form.mc1->setSelectedSection(QDateTimeEdit::DaySection);
+    form.mc1->select_field(DateField::Day);
     QTest::keyClicks(form.mc1, QStringLiteral("05032004"));
     QTest::keyClick(form.mc1, Qt::Key_Return);
     EXPECT_EQ(form.mc1->date(), QDate(2004, 3, 5));

@@ -1,11 +1,21 @@
 #include "datepicker.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -14,13 +24,17 @@ namespace quendar {
 namespace {
 
 const QColor wrong_color(204, 0, 0);
+const QColor pending_color(0, 64, 160);
+constexpr int notch = 120;  // QWheelEvent::angleDelta of one wheel notch
+
+const QString pending_tip = QStringLiteral("Noch nicht übernommen – Enter übernimmt das Datum");
 
 // The drop-down calendar: weeks from Sunday to Saturday, as on the sheet,
 // whatever the locale says.  (QCalendarWidget goes back to the locale's first
 // day when its locale changes.)
 class SundayCalendar : public QCalendarWidget {
 public:
-    SundayCalendar() { setFirstDayOfWeek(Qt::Sunday); }
+    explicit SundayCalendar(QWidget* parent) : QCalendarWidget(parent) { setFirstDayOfWeek(Qt::Sunday); }
 
 protected:
     bool event(QEvent* event) override {
@@ -30,14 +44,37 @@ protected:
     }
 };
 
-// The key that types a literal: its first visible character ("." of ". ").
-QChar key_of(const QString& literal) {
-    for (QChar ch : literal)
-        if (ch.isPrint() && !ch.isSpace()) return ch;
-    return literal.isEmpty() ? QChar() : literal.front();
+// What screen readers see: an editable combo box named by its label, whose
+// value is the text, and whose description says why a text is not taken.
+class PickerAccessible : public QAccessibleWidget {
+public:
+    explicit PickerAccessible(DatePicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* picker = static_cast<const DatePicker*>(widget());
+        if (t == QAccessible::Value) return picker->lineEdit()->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* picker_accessible(const QString&, QObject* object) {
+    if (auto* picker = qobject_cast<DatePicker*>(object)) return new PickerAccessible(picker);
+    return nullptr;
 }
 
-bool is_ascii_digit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); }
+bool is_modifier_key(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
+// The text with every decimal digit (Arabic-Indic, Devanagari, full-width)
+// written as an ASCII digit.
+QString ascii_digits(QString text) {
+    for (QChar& ch : text)
+        if (ch.isDigit() && ch.unicode() > 0x7f && ch.digitValue() >= 0)
+            ch = QChar(u'0' + ch.digitValue());
+    return text;
+}
 
 }  // namespace
 
@@ -49,321 +86,552 @@ QDate months_later(QDate date, int months, QDate first, QDate last) {
     return std::clamp(target, first, last);
 }
 
-DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
-    setCalendarPopup(true);
-
-    // QDateTimeEdit follows every move of the text cursor and, when the cursor
-    // enters another field, replaces a text that is no date with the last
-    // date: a day typed before its month (31 over April, then May) would be
-    // lost.  The fields are tracked here instead (settle, select_field); only
-    // a format this picker cannot read leaves the cursor to QDateTimeEdit.
-    // Its private slot is reached by name, as a string connection does.
-    if (!disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this,
-                    SLOT(_q_editorCursorPositionChanged(int, int))))
-        qWarning("DatePicker: QDateTimeEdit's cursor tracking is still connected");
-    connect(lineEdit(), &QLineEdit::cursorPositionChanged, this, [this](int from, int to) {
-        if (!layout()) QMetaObject::invokeMethod(this, "_q_editorCursorPositionChanged", Q_ARG(int, from), Q_ARG(int, to));
-    });
-    lineEdit()->installEventFilter(this);
-
-    // A date set from outside (the wheel, a click on the sheet, "Heute")
-    // rewrites the text; keep the user in their field.
-    connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (typing_) return;
-        refused_.clear();
-        select_field(field_);
-    });
+QString four_digit_year_format(const QString& format) {
+    // Quoted text ('...', with '' for a quote) is literal; every run of 'y'
+    // outside quotes is a year field.
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar ch = format[i];
+        if (ch == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += ch;
+            ++i;
+        } else if (!quoted && ch == QLatin1Char('y')) {
+            while (i < format.size() && format[i] == QLatin1Char('y')) ++i;
+            result += QStringLiteral("yyyy");
+        } else {
+            result += ch;
+            ++i;
+        }
+    }
+    return result;
 }
 
-std::optional<DateLayout> DatePicker::layout() const {
-    if (locale().zeroDigit() != QStringLiteral("0")) return std::nullopt;
-    return DateLayout::of(displayFormat());
+QString picker_display_format(const QLocale& locale) {
+    // Qt reads the locales "C" and "POSIX" as QLocale::C.
+    if (locale.language() == QLocale::C || locale.name() == QStringLiteral("C") ||
+        locale.name() == QStringLiteral("POSIX"))
+        return QStringLiteral("dd.MM.yyyy");
+    const QString format = four_digit_year_format(locale.dateFormat(QLocale::ShortFormat));
+    return DateLayout::of(format, locale) ? format : QStringLiteral("yyyy-MM-dd");
+}
+
+// Checks every change of the text against the picker's reading; a date
+// pasted or dropped anywhere into the text replaces the whole text.
+class DatePicker::Validator : public QValidator {
+public:
+    explicit Validator(DatePicker* picker) : QValidator(picker), picker_(picker) {}
+
+    State validate(QString& input, int& pos) const override {
+        input = ascii_digits(input);
+        const DatePicker& p = *picker_;
+        if (!p.applying_) {
+            // What the change inserted: the text between what it left alone
+            // at the start and at the end.
+            const QString& old = p.last_text_;
+            qsizetype head = 0;
+            while (head < old.size() && head < input.size() && old[head] == input[head]) ++head;
+            qsizetype tail = 0;
+            while (tail < old.size() - head && tail < input.size() - head &&
+                   old[old.size() - 1 - tail] == input[input.size() - 1 - tail])
+                ++tail;
+            const QString inserted = input.mid(head, input.size() - head - tail);
+            if (inserted.size() >= 2) {
+                if (const auto date = read_whole_date(p.layout_, inserted, p.first_, p.last_)) {
+                    const QString typed = inserted.trimmed();
+                    input = read_typed_date(p.layout_, typed, -1, p.first_, p.last_).state ==
+                                    TypedDate::State::Complete
+                                ? typed
+                                : p.layout_.text_of(*date);
+                    pos = static_cast<int>(input.size());
+                }
+            }
+        }
+        switch (read_typed_date(p.layout_, input, pos, p.first_, p.last_).state) {
+        case TypedDate::State::Invalid: return Invalid;
+        case TypedDate::State::Complete: return Acceptable;
+        default: return Intermediate;
+        }
+    }
+
+private:
+    DatePicker* picker_;
+};
+
+DatePicker::DatePicker(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(this)) {
+    static const bool accessible = (QAccessible::installFactory(picker_accessible), true);
+    Q_UNUSED(accessible);
+
+    setFocusPolicy(Qt::WheelFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    // The edit field gets its keys from the picker, which has the focus.
+    edit_->setObjectName(QStringLiteral("picker_text"));
+    edit_->setFrame(false);
+    edit_->setFocusProxy(this);
+    edit_->setValidator(new Validator(this));
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        last_text_ = text;
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent change(this, text);
+            QAccessible::updateAccessibility(&change);
+        }
+        settle();
+    });
+    connect(edit_, &QLineEdit::cursorPositionChanged, this, [this] { settle(); });
+
+    update_layout();
+    write_date(date_);
+}
+
+void DatePicker::setDate(QDate date) {
+    if (!date.isValid()) return;
+    date = std::clamp(date, first_, last_);
+    run_.clear();
+    advanced_ = false;
+    refused_.clear();
+    write_date(date);  // writes the text anew even when the date stays
+    select(field_);
+    take(date);
+    update_look();
+}
+
+void DatePicker::setDateRange(QDate first, QDate last) {
+    if (!first.isValid() || !last.isValid() || last < first) return;
+    first_ = first;
+    last_ = last;
+    if (calendar_) calendar_->setDateRange(first, last);
+    setDate(date_);
+}
+
+void DatePicker::setDisplayFormat(const QString& format) {
+    format_ = format;
+    update_layout();
+    write_date(date_);
+    update_look();
+    updateGeometry();
+}
+
+void DatePicker::update_layout() {
+    if (auto layout = DateLayout::of(format_, locale())) {
+        layout_ = *layout;
+    } else {
+        format_ = QStringLiteral("yyyy-MM-dd");
+        layout_ = *DateLayout::of(format_);
+    }
+}
+
+void DatePicker::step_months(int months) { setDate(months_later(date_, months, first_, last_)); }
+
+void DatePicker::step_field(int steps) {
+    const TypedDate reading = read(-1);
+    const int field = reading.field_at(edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition());
+    if (field >= 0) field_ = field;
+    QDate to = date_;
+    switch (layout_.fields[static_cast<std::size_t>(field_)]) {
+    case DateField::Day:
+        if (const QDate next = date_.addDays(steps); next >= first_ && next <= last_) to = next;
+        break;
+    case DateField::Month: to = months_later(date_, steps, first_, last_); break;
+    case DateField::Year: to = months_later(date_, 12 * steps, first_, last_); break;
+    }
+    setDate(to);
+}
+
+void DatePicker::select_field(DateField field) {
+    for (int i = 0; i < 3; ++i)
+        if (layout_.fields[static_cast<std::size_t>(i)] == field) select(i);
 }
 
 TypedDate DatePicker::read(int cursor) const {
-    return read_typed_date(*layout(), lineEdit()->text(), cursor, minimumDate(), maximumDate());
+    return read_typed_date(layout_, edit_->text(), cursor, first_, last_);
 }
 
-void DatePicker::step_months(int months) {
-    set_date_keeping_field(months_later(date(), months, minimumDate(), maximumDate()));
-}
-
-void DatePicker::stepBy(int steps) {
-    const auto layout = this->layout();
-    if (!layout) {
-        QDateEdit::stepBy(steps);
-        return;
+DateEditState DatePicker::edit_state() const {
+    DateEditState state{edit_->text(), edit_->cursorPosition(), edit_->cursorPosition()};
+    if (edit_->hasSelectedText()) {
+        const int start = edit_->selectionStart(), end = edit_->selectionEnd();
+        state.anchor = state.cursor == start ? end : start;
     }
-    const int field = read(-1).field_at(lineEdit()->cursorPosition());
-    if (field >= 0) field_ = field;
-    QDate to = date();
-    switch (layout->fields[static_cast<std::size_t>(field_)]) {
-    case DateField::Day:
-        if (const QDate next = date().addDays(steps); next >= minimumDate() && next <= maximumDate()) to = next;
-        break;
-    case DateField::Month: to = months_later(date(), steps, minimumDate(), maximumDate()); break;
-    case DateField::Year: to = months_later(date(), 12 * steps, minimumDate(), maximumDate()); break;
-    }
-    set_date_keeping_field(to);
+    return state;
 }
 
-QValidator::State DatePicker::validate(QString& input, int& pos) const {
-    const auto layout = this->layout();
-    if (!layout) return QDateEdit::validate(input, pos);
-    const TypedDate reading = read_typed_date(*layout, input, pos, minimumDate(), maximumDate());
-    if (reading.state == TypedDate::State::Invalid) return QValidator::Invalid;
-    // Every text the field takes passes here first, whoever sets it, so the
-    // colour follows the text here.
-    show_wrong(reading.state == TypedDate::State::Wrong || (!refused_.isEmpty() && input == refused_));
-    return reading.state == TypedDate::State::Complete ? QValidator::Acceptable : QValidator::Intermediate;
-}
-
-void DatePicker::fixup(QString& input) const {
-    // A text that is no date stays as typed: QDateEdit would clamp the day
-    // (31.04. to 30.04.) and so jump to a date nobody typed.
-    if (!layout()) QDateEdit::fixup(input);
-}
-
-QDateTime DatePicker::dateTimeFromText(const QString& text) const {
-    // The reading is more lenient than QDateEdit's ("1.1.2031" for
-    // "dd.MM.yyyy"): hand it the date in its own format.
-    if (const auto layout = this->layout()) {
-        const TypedDate reading = read_typed_date(*layout, text, -1, minimumDate(), maximumDate());
-        if (reading.state == TypedDate::State::Complete)
-            return QDateEdit::dateTimeFromText(locale().toString(reading.date, displayFormat()));
-    }
-    return QDateEdit::dateTimeFromText(text);
-}
-
-QAbstractSpinBox::StepEnabled DatePicker::stepEnabled() const {
-    if (!layout()) return QDateEdit::stepEnabled();
-    StepEnabled enabled = StepNone;
-    if (date() > minimumDate()) enabled |= StepDownEnabled;
-    if (date() < maximumDate()) enabled |= StepUpEnabled;
-    return enabled;
-}
-
-void DatePicker::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
-        // A month, with Ctrl a year.  (QAbstractSpinBox would step the field
-        // under the cursor by ten.)
-        if (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)
-            step_months((event->key() == Qt::Key_PageDown ? 1 : -1) * (modifiers == Qt::NoModifier ? 1 : 12));
-        event->accept();
-        return;
-    }
-    const auto layout = this->layout();
-    if (!layout) {
-        QDateEdit::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Like QAbstractSpinBox, leave a taken Enter to the window too.
-        event->setAccepted(!enter());
-        return;
-    case Qt::Key_Escape:
-        if (lineEdit()->text() != textFromDateTime(dateTime())) {
-            refused_.clear();
-            set_date_keeping_field(date());
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-
-    const QString text = event->text();
-    const bool printable = !text.isEmpty() && text.front().isPrint() && !(modifiers & ~Qt::ShiftModifier);
-    const int field = read(-1).field_at(lineEdit()->cursorPosition());
-    if (printable && is_ascii_digit(text.front())) {
-        type_digit(event, *layout);
-    } else if (printable && field >= 0 && field < 2 &&
-               text.front() == key_of(layout->literals[static_cast<std::size_t>(field) + 1])) {
-        type_separator(event, *layout);
+void DatePicker::apply(const DateEditState& state) {
+    applying_ = true;
+    if (edit_->text() != state.text) edit_->setText(state.text);
+    if (state.has_selection()) {
+        edit_->setSelection(state.anchor, state.cursor - state.anchor);
     } else {
-        // Everything else as QAbstractSpinBox does it, without QDateTimeEdit's
-        // own reading of the keys (its separator and section handling).
-        QAbstractSpinBox::keyPressEvent(event);
+        edit_->setCursorPosition(state.cursor);
     }
-    settle();
+    applying_ = false;
 }
 
-void DatePicker::type_digit(QKeyEvent* event, const DateLayout& layout) {
-    QLineEdit* edit = lineEdit();
-    if (!edit->hasSelectedText()) {
-        const int cursor = edit->cursorPosition();
-        const TypedDate reading = read(cursor);
-        const int field = reading.field_at(cursor);
-        if (field >= 0 && reading.finished[static_cast<std::size_t>(field)]) {
-            const auto f = static_cast<std::size_t>(field);
-            if (cursor == reading.end[f] && field < 2) {
-                // Typing on after a finished field goes on in the next one,
-                // with its separator if the text stops here ("31" "0").
-                if (reading.start[f + 1] >= 0) {
-                    select_field(field + 1);
-                } else if (cursor == edit->text().size()) {
-                    edit->insert(layout.literals[f + 1]);
-                }
-            } else if (reading.end[f] - reading.start[f] == DateLayout::width(layout.fields[f])) {
-                select_field(field);  // a full field takes the digit in place of its own
-            }
+void DatePicker::write_date(QDate date) {
+    applying_ = true;
+    edit_->setText(layout_.text_of(date));
+    applying_ = false;
+}
+
+void DatePicker::select(int field) {
+    field_ = std::clamp(field, 0, 2);
+    apply(quendar::select_field(layout_, edit_->text(), field_, first_, last_));
+}
+
+void DatePicker::take(QDate date) {
+    if (date == date_) return;
+    date_ = date;
+    emit dateChanged(date);
+}
+
+void DatePicker::settle() {
+    if (applying_) return;
+    // A selected field is replaced by the next key, so no field is being
+    // typed then.
+    const int cursor = edit_->hasSelectedText() ? -1 : edit_->cursorPosition();
+    const TypedDate reading = read(cursor);
+    if (const int field = reading.field_at(edit_->cursorPosition()); field >= 0) field_ = field;
+    if (edit_->text() != refused_) refused_.clear();
+    if (reading.state == TypedDate::State::Complete) take(reading.date);
+    update_look();
+}
+
+void DatePicker::update_look() {
+    const QString text = edit_->text();
+    const TypedDate now = read(edit_->hasSelectedText() ? -1 : edit_->cursorPosition());
+    const TypedDate whole = read(-1);
+    Look look = Look::Taken;
+    QString tip;
+    if (now.state == TypedDate::State::Wrong || (!refused_.isEmpty() && text == refused_)) {
+        look = Look::Wrong;
+        const TypedDate& why = now.state == TypedDate::State::Wrong ? now : whole;
+        switch (why.problem) {
+        case TypedDate::Problem::NoSuchDay: tip = QStringLiteral("Den %1 gibt es nicht.").arg(text.trimmed()); break;
+        case TypedDate::Problem::OutOfRange:
+            tip = QStringLiteral("Möglich sind Daten vom %1 bis zum %2.")
+                      .arg(layout_.text_of(first_), layout_.text_of(last_));
+            break;
+        case TypedDate::Problem::NoSuchField:
+            tip = QStringLiteral("„%1“ ist kein gültiges Datum.").arg(text.trimmed());
+            break;
+        case TypedDate::Problem::None:
+            tip = QStringLiteral("„%1“ ist kein vollständiges Datum.").arg(text.trimmed());
+            break;
         }
+    } else if (whole.state != TypedDate::State::Complete || whole.date != date_) {
+        look = Look::Pending;
+        tip = pending_tip;
     }
-    typing_ = true;
-    QAbstractSpinBox::keyPressEvent(event);
-    typing_ = false;
-
-    // A field the digit has finished hands over to the next one.
-    const int cursor = edit->cursorPosition();
-    const TypedDate reading = read(cursor);
-    const int field = reading.field_at(cursor);
-    if (!edit->hasSelectedText() && field >= 0 && field < 2) {
-        const auto f = static_cast<std::size_t>(field);
-        if (reading.finished[f] && cursor == reading.end[f] && reading.start[f + 1] >= 0) select_field(field + 1);
-    }
+    if (look == look_ && edit_->toolTip() == tip) return;
+    look_ = look;
+    QPalette palette;  // nothing set: the picker's own
+    QFont font;
+    if (look != Look::Taken) palette.setColor(QPalette::Text, look == Look::Wrong ? wrong_color : pending_color);
+    if (look == Look::Pending) font.setItalic(true);
+    edit_->setPalette(palette);
+    edit_->setFont(font);
+    edit_->setToolTip(tip);
+    setToolTip(tip);
 }
 
-void DatePicker::type_separator(QKeyEvent* event, const DateLayout& layout) {
-    event->accept();
-    QLineEdit* edit = lineEdit();
-    const int cursor = edit->cursorPosition();
-    const TypedDate reading = read(cursor);
-    const int field = reading.field_at(cursor);
-    const auto f = static_cast<std::size_t>(field);
-    if (reading.start[f + 1] >= 0) {
-        select_field(field + 1);  // over the separator to the next field
-    } else if (!edit->hasSelectedText() && cursor == edit->text().size()) {
-        // The text stops after this field, maybe inside the separator.
-        edit->insert(layout.literals[f + 1].mid(cursor - reading.end[f]));
-    }
+void DatePicker::type(QKeyEvent* event) {
+    const QChar key = ascii_digits(event->text()).front();
+    std::optional<TypedKey> typed = type_key(layout_, edit_state(), key, advanced_, first_, last_);
+    // Keys that no longer fit field by field are a whole date typed since
+    // the user last placed the cursor ("31.01.2031" after a click into the
+    // month).
+    if (!typed) typed = type_whole_date(layout_, run_ + key, first_, last_);
+    if (!typed) return;  // refused: the text stays
+    run_ += key;
+    advanced_ = typed->advanced;
+    apply(typed->state);
+    settle();
 }
 
 bool DatePicker::enter() {
     const TypedDate reading = read(-1);
     if (reading.state == TypedDate::State::Complete) {
-        refused_.clear();
-        set_date_keeping_field(reading.date);  // also writes the date in the picker's format
+        const int field = field_;
+        setDate(reading.date);  // also writes the date in the picker's format
+        select(field);
         emit editingFinished();
         return true;
     }
-    refused_ = lineEdit()->text();
-    show_wrong(true);
+    refused_ = edit_->text();
+    update_look();
     QApplication::beep();
     return false;
 }
 
-void DatePicker::select_field(int field) {
-    if (!layout()) return;
+void DatePicker::leave() {
     const TypedDate reading = read(-1);
-    field_ = std::clamp(field, 0, 2);
-    const auto f = static_cast<std::size_t>(field_);
-    if (reading.start[f] < 0) {
-        lineEdit()->end(false);
+    if (reading.state == TypedDate::State::Complete) take(reading.date);
+    refused_.clear();
+    run_.clear();
+    advanced_ = false;
+    if (edit_->text() != layout_.text_of(date_)) {
+        write_date(date_);
+        select(field_);
+    }
+    update_look();
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // A month, with Ctrl a year.
+        if (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)
+            step_months((event->key() == Qt::Key_PageDown ? 1 : -1) * (modifiers == Qt::NoModifier ? 1 : 12));
+        event->accept();
+        return;
+    case Qt::Key_F4:
+        show_popup();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (modifiers == Qt::AltModifier) {
+            if (event->key() == Qt::Key_Down) show_popup();
+            return;
+        }
+        if (modifiers == Qt::NoModifier) {
+            step_field(event->key() == Qt::Key_Up ? 1 : -1);
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A taken Enter goes on to the window too.
+        event->setAccepted(!enter());
+        return;
+    case Qt::Key_Escape:
+        if (edit_->text() != layout_.text_of(date_) || !refused_.isEmpty()) {
+            setDate(date_);
+            return;
+        }
+        event->ignore();
+        return;
+    default:
+        break;
+    }
+
+    const QString text = event->text();
+    if (!text.isEmpty() && text.front().isPrint() && !(modifiers & ~Qt::ShiftModifier)) {
+        type(event);
         return;
     }
-    lineEdit()->setSelection(reading.start[f], reading.end[f] - reading.start[f]);
-}
-
-void DatePicker::set_date_keeping_field(QDate date) {
-    setDate(date);  // writes the text anew even when the date stays
-    select_field(field_);
-}
-
-void DatePicker::settle() {
-    if (!layout() || typing_) return;
-    const int cursor = lineEdit()->cursorPosition();
-    const TypedDate reading = read(cursor);
-    if (const int field = reading.field_at(cursor); field >= 0) field_ = field;
-    if (lineEdit()->text() != refused_) refused_.clear();
-    // A field left while still open ("1" as a month) is finished now.
-    if (reading.state == TypedDate::State::Complete && reading.date != date()) {
-        set_date_keeping_field(reading.date);
-        return;
+    if (!is_modifier_key(event->key())) {
+        run_.clear();
+        advanced_ = false;
     }
-    show_wrong(reading.state == TypedDate::State::Wrong || !refused_.isEmpty());
+    edit_->event(event);  // editing and moving keys, Ctrl+A, Ctrl+V, as a line edit has them
+    settle();
 }
 
-void DatePicker::show_wrong(bool wrong) const {
-    if (wrong == wrong_) return;
-    wrong_ = wrong;
-    QLineEdit* edit = lineEdit();
-    if (wrong) {
-        QPalette red = edit->palette();
-        red.setColor(QPalette::Text, wrong_color);
-        edit->setPalette(red);
-        edit->setToolTip(QStringLiteral("Kein gültiges Datum. Möglich sind Daten vom %1 bis zum %2.")
-                             .arg(locale().toString(minimumDate(), displayFormat()),
-                                  locale().toString(maximumDate(), displayFormat())));
-    } else {
-        edit->setPalette(QPalette());  // the picker's own again
-        edit->setToolTip(QString());
+void DatePicker::keyReleaseEvent(QKeyEvent* event) { edit_->event(event); }
+
+void DatePicker::inputMethodEvent(QInputMethodEvent* event) {
+    run_.clear();
+    advanced_ = false;
+    edit_->event(event);
+}
+
+QVariant DatePicker::inputMethodQuery(Qt::InputMethodQuery query) const { return edit_->inputMethodQuery(query); }
+
+bool DatePicker::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The line edit claims its editing keys before the window's
+        // shortcuts (Ctrl+A, Home, digits), not Alt+H.
+        edit_->event(event);
+        if (event->isAccepted()) return true;
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+        update();
+        break;
+    default:
+        break;
     }
+    return QWidget::event(event);
 }
 
 void DatePicker::focusInEvent(QFocusEvent* event) {
-    QDateEdit::focusInEvent(event);
-    // QDateTimeEdit may have selected a field (Tab, first activation): make
-    // it a whole one of the text as it is.
-    if (layout() && lineEdit()->hasSelectedText())
-        select_field(read(-1).field_at(lineEdit()->selectionStart()));
+    edit_->event(event);
+    run_.clear();
+    advanced_ = false;
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason: break;  // the click chooses; coming back keeps the text as it was
+    case Qt::BacktabFocusReason: select(2); break;
+    default: select(event->reason() == Qt::TabFocusReason ? 0 : field_); break;
+    }
+    update();
 }
 
 void DatePicker::focusOutEvent(QFocusEvent* event) {
-    if (layout()) {
-        const TypedDate reading = read(-1);
-        if (reading.state == TypedDate::State::Complete && reading.date != date()) setDate(reading.date);
-        refused_.clear();
-    }
-    QDateEdit::focusOutEvent(event);  // writes the date: any other text is dropped
+    // Dropping the calendar down or switching windows does not leave the
+    // field: the text stays as it is, taken or not.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) leave();
+    edit_->event(event);
+    update();
 }
 
 bool DatePicker::focusNextPrevChild(bool next) {
-    if (!layout()) return QDateEdit::focusNextPrevChild(next);
     // Tab and Shift+Tab move between the fields, and out at the ends.
     const TypedDate reading = read(-1);
-    QLineEdit* edit = lineEdit();
-    const int from = reading.field_at(next || !edit->hasSelectedText() ? edit->cursorPosition() : edit->selectionStart());
+    const int from =
+        reading.field_at(next || !edit_->hasSelectedText() ? edit_->cursorPosition() : edit_->selectionStart());
     const int to = from + (next ? 1 : -1);
-    if (to < 0 || to > 2 || reading.start[static_cast<std::size_t>(to)] < 0)
-        return QAbstractSpinBox::focusNextPrevChild(next);
-    select_field(to);
+    if (to < 0 || to > 2 || reading.start[static_cast<std::size_t>(to)] < 0) {
+        leave();
+        return QWidget::focusNextPrevChild(next);
+    }
+    run_.clear();
+    advanced_ = false;
+    select(to);
     settle();
     return true;
 }
 
 void DatePicker::mousePressEvent(QMouseEvent* event) {
-    // A press on the picker itself, not its text, is one on the drop-down
-    // button.  QDateTimeEdit makes its calendar when it first drops it down;
-    // so does this picker.
-    if (!sunday_calendar_) {
-        sunday_calendar_ = true;
-        setCalendarWidget(new SundayCalendar);
+    // The picker shows nothing but its frame and the arrow around the edit
+    // field: a press there drops the calendar down.
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    arrow_down_ = true;
+    update();
+    show_popup();
+    arrow_down_ = false;
+    update();
+}
+
+void DatePicker::wheelEvent(QWheelEvent* event) {
+    if ((event->angleDelta().y() > 0) != (wheel_ > 0)) wheel_ = 0;
+    wheel_ += event->angleDelta().y();
+    const int steps = wheel_ / notch;
+    wheel_ -= steps * notch;
+    if (steps != 0) step_field(steps);
+    event->accept();
+}
+
+void DatePicker::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        update_layout();
+        write_date(date_);
+        update_look();
     }
-    QDateEdit::mousePressEvent(event);
+    QWidget::changeEvent(event);
 }
 
 bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != lineEdit() || !layout()) return QDateEdit::eventFilter(watched, event);
-    // A click (not a drag, which selects by itself) and a double-click select
-    // the field under the pointer, so that digits typed replace it.  (A
-    // double-click would select a "word", which may be a separator.)
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText())
-            select_field(std::max(0, read(-1).field_at(lineEdit()->cursorPosition())));
+    if (watched != edit_) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        run_.clear();
+        advanced_ = false;
+        break;
+    case QEvent::MouseButtonRelease:
+        // A click (not a drag, which selects by itself) selects the field
+        // under the pointer, so that digits typed replace it.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !edit_->hasSelectedText())
+            select(std::max(0, read(-1).field_at(edit_->cursorPosition())));
         settle();
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        break;
+    case QEvent::MouseButtonDblClick: {
+        // So does a double-click, which would select a "word", maybe a
+        // separator.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            select_field(std::max(0, read(-1).field_at(lineEdit()->cursorPositionAt(mouse->position().toPoint()))));
-            settle();
-            return true;
-        }
+        if (mouse->button() != Qt::LeftButton) break;
+        run_.clear();
+        advanced_ = false;
+        select(std::max(0, read(-1).field_at(edit_->cursorPositionAt(mouse->position().toPoint()))));
+        settle();
+        return true;
     }
-    return QDateEdit::eventFilter(watched, event);
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
+
+void DatePicker::show_popup() {
+    if (!popup_) {
+        popup_ = new QWidget(this, Qt::Popup);
+        popup_->setAttribute(Qt::WA_WindowPropagation);  // the picker's font and palette
+        auto* layout = new QVBoxLayout(popup_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        calendar_ = new SundayCalendar(popup_);
+        calendar_->setDateRange(first_, last_);
+        layout->addWidget(calendar_);
+        const auto pick = [this](QDate date) {
+            popup_->hide();
+            setDate(date);
+        };
+        connect(calendar_, &QCalendarWidget::activated, this, pick);
+        connect(calendar_, &QCalendarWidget::clicked, this, pick);
+    }
+    calendar_->setSelectedDate(date_);
+    popup_->adjustSize();
+    // Below the picker, aligned with its left edge; above it where the
+    // screen ends.
+    const QRect screen = this->screen()->availableGeometry();
+    QPoint at = mapToGlobal(rect().bottomLeft());
+    if (at.y() + popup_->height() > screen.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
+    at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - popup_->width())));
+    popup_->move(at);
+    popup_->show();
+    calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+void DatePicker::init_combo_option(QStyleOptionComboBox* option) const {
+    option->initFrom(this);
+    option->editable = true;
+    option->frame = true;
+    option->subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField | QStyle::SC_ComboBoxArrow;
+    option->activeSubControls = QStyle::SC_None;
+    if (underMouse()) {
+        const QPoint pointer = mapFromGlobal(QCursor::pos());
+        if (style()->subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxArrow, this).contains(pointer))
+            option->activeSubControls = QStyle::SC_ComboBoxArrow;
+    }
+    if (arrow_down_) {
+        option->state |= QStyle::State_Sunken;
+    } else {
+        option->state &= ~QStyle::State_Sunken;
+    }
+}
+
+void DatePicker::paintEvent(QPaintEvent*) {
+    QStyleOptionComboBox option;
+    init_combo_option(&option);
+    QStylePainter painter(this);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+}
+
+void DatePicker::resizeEvent(QResizeEvent* event) {
+    QStyleOptionComboBox option;
+    init_combo_option(&option);
+    edit_->setGeometry(style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this));
+    QWidget::resizeEvent(event);
+}
+
+QSize DatePicker::sizeHint() const {
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    const QSize text(metrics.horizontalAdvance(layout_.text_of(QDate(2000, 12, 28)) + QLatin1Char(' ')),
+                     std::max(metrics.height(), 14));
+    QStyleOptionComboBox option;
+    init_combo_option(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+}
+
+QSize DatePicker::minimumSizeHint() const { return sizeHint(); }
 
 }  // namespace quendar

@@ -29,28 +29,6 @@ const QColor navy(0, 0, 128);
 
 }  // namespace
 
-QString four_digit_year_format(const QString& format) {
-    // Quoted text ('...', with '' for a quote) is literal; every run of 'y'
-    // outside quotes is a year field.
-    QString result;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar ch = format[i];
-        if (ch == QLatin1Char('\'')) {
-            quoted = !quoted;
-            result += ch;
-            ++i;
-        } else if (!quoted && ch == QLatin1Char('y')) {
-            while (i < format.size() && format[i] == QLatin1Char('y')) ++i;
-            result += QStringLiteral("yyyy");
-        } else {
-            result += ch;
-            ++i;
-        }
-    }
-    return result;
-}
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) {
     install_accessibility_factory();
 
@@ -109,8 +87,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) 
 
     mc1 = new DatePicker(Panel1);
     mc1->setObjectName(QStringLiteral("mc1"));
-    mc1->setCalendarPopup(true);
-    mc1->setDisplayFormat(four_digit_year_format(locale().dateFormat(QLocale::ShortFormat)));
+    mc1->setDisplayFormat(picker_display_format(locale()));
     mc1->setDateRange(first_date, last_date);
     mc1->setDate(model_->date());
     mc1->setGeometry(184, 8, 129, 24);
@@ -128,7 +105,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) 
     Paintbox1->OnPaint = [this](QObject* sender) { Paintbox1Paint(sender); };
     Paintbox1->OnToolTip = [this](QPoint point) { return tooltip_at(point); };
     Paintbox1->setAccessibleName(model_->title());
-    connect(mc1, &QDateEdit::dateChanged, this, [this](QDate date) {
+    connect(mc1, &DatePicker::dateChanged, this, [this](QDate date) {
         // The title follows the picker at once, also while a burst of steps
         // puts off computing the month.
         Paintbox1->setAccessibleName(sheet_title(date.year(), date.month()));

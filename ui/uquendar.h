@@ -25,10 +25,6 @@
 
 namespace quendar {
 
-// The picker's display format: the locale's short date format with the year
-// always written with four digits, so that every date in the picker's range
-// can be shown and typed unambiguously ("dd.MM.yy" becomes "dd.MM.yyyy").
-QString four_digit_year_format(const QString& format);
 
 class TForm1 : public QWidget {
     Q_OBJECT

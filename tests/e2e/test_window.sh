@@ -162,6 +162,33 @@ next_month=$(date -d "$(date +%Y-%m-15) +1 month" '+%Y %-m')
 expect_month heute_away.png $next_month
 xdotool key alt+h
 expect_this_month heute_alt_h.png "Alt+H"
+
+step "type whole dates after a click, Home and a double-click"
+# The picker's month field lies near (216, 601), its day field near (193,
+# 601).  After a click into the month, the day typed first must not land in
+# the month; after a field has moved on by itself, the dot typed next is
+# that move.
+xdotool mousemove --window "$wid" 216 601 click 1 && park
+xdotool type --delay 40 '31.01.2031'
+xdotool key Return
+expect_month click_month_typed.png 2031 1
+xdotool mousemove --window "$wid" 193 601 click 1 && park
+xdotool type --delay 40 '28.02.2030'
+xdotool key Return
+expect_month click_day_typed.png 2030 2
+xdotool key Home
+xdotool type --delay 40 '01.01.2000'
+xdotool key Return
+expect_month home_typed.png 2000 1
+xdotool mousemove --window "$wid" 193 601 click --repeat 2 --delay 80 1 && park
+xdotool type --delay 40 '01.12.2026'
+xdotool key Return
+expect_month double_click_typed.png 2026 12
+# Without Enter: a complete date is taken as soon as no key can extend it.
+xdotool mousemove --window "$wid" 216 601 click 1 && park
+xdotool type --delay 40 '15062001'
+expect_month click_typed_no_enter.png 2001 6
+
 # Back to the typed date, with the year field current, for the next step.
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 '15.03.2003'
