@@ -4,6 +4,7 @@
 
 #include "angles.h"
 #include "fpmath.h"
+#include "moon_internal.h"
 #include "moon_tables.h"
 #include "vsop.h"
 
@@ -86,9 +87,10 @@ void nutation_and_obliquity(long double& nutation_longitude, long double& true_o
     true_obliquity = (eps0 + S_eps * 0.0001L) / 3600;
 }
 
-void ecliptic_to_equatorial(SkyPosition& position, TDateTime instant) {
-    long double dpsi, eps;
-    nutation_and_obliquity(dpsi, eps, instant);
+namespace {
+
+// ecliptic_to_equatorial with the nutation and obliquity already at hand.
+void ecliptic_to_equatorial(SkyPosition& position, long double dpsi, long double eps) {
     position.longitude = normalize_360(position.longitude + dpsi);
     const long double lambda = position.longitude;
     const long double beta = position.latitude;
@@ -97,6 +99,14 @@ void ecliptic_to_equatorial(SkyPosition& position, TDateTime instant) {
     const long double x = cos_deg(lambda);
     position.right_ascension = atan2_deg(y, x);
     position.declination = asin_deg(sin_deg(beta) * cos_deg(eps) + cos_deg(beta) * sin_deg(eps) * sin_deg(lambda));
+}
+
+}  // namespace
+
+void ecliptic_to_equatorial(SkyPosition& position, TDateTime instant) {
+    long double dpsi, eps;
+    nutation_and_obliquity(dpsi, eps, instant);
+    ecliptic_to_equatorial(position, dpsi, eps);
 }
 
 void sun_position(SkyPosition& position, TDateTime instant) {
@@ -120,7 +130,8 @@ void sun_position(SkyPosition& position, TDateTime instant) {
     ecliptic_to_equatorial(position, instant);
 }
 
-void moon_position(SkyPosition& position, TDateTime instant) {
+void detail::moon_position_and_nutation(SkyPosition& position, long double& nutation_longitude,
+                                       long double& true_obliquity, TDateTime instant) {
     const long double T = centuries_since_j2000(instant);
     const LunarArguments a = lunar_arguments(T);
 
@@ -145,7 +156,13 @@ void moon_position(SkyPosition& position, TDateTime instant) {
     position.longitude = a.Lp + sum_l / 1000000;
     position.latitude = sum_b / 1000000;
     position.distance = 385000.56L + sum_r / 1000;
-    ecliptic_to_equatorial(position, instant);
+    nutation_and_obliquity(nutation_longitude, true_obliquity, instant);
+    ecliptic_to_equatorial(position, nutation_longitude, true_obliquity);
+}
+
+void moon_position(SkyPosition& position, TDateTime instant) {
+    long double nutation_longitude, true_obliquity;
+    detail::moon_position_and_nutation(position, nutation_longitude, true_obliquity, instant);
 }
 
 long double moon_age(TDateTime instant) {
