@@ -43,10 +43,12 @@ MeridianVector topocentric_vector(const Observer& observer, long double hour_ang
                                   long double sin_parallax) {
     // The body at unit geocentric distance less the observer, whose distance
     // from the centre in these units is rho sin pi.
-    const long double cos_dec = cos_deg(declination);
-    return {cos_dec * cos_deg(hour_angle) - observer.rho_cos_phi * sin_parallax,
-            cos_dec * sin_deg(hour_angle),
-            sin_deg(declination) - observer.rho_sin_phi * sin_parallax};
+    // cos_deg and sin_deg, with one reduction for both.
+    const long double h = degrees_to_radians(normalize_360(hour_angle));
+    const long double d = degrees_to_radians(normalize_360(declination));
+    const long double cos_dec = cos_x(d);
+    return {cos_dec * cos_x(h) - observer.rho_cos_phi * sin_parallax, cos_dec * sin_x(h),
+            sin_x(d) - observer.rho_sin_phi * sin_parallax};
 }
 
 long double sin_altitude(const Observer& observer, const MeridianVector& v) {

@@ -2,7 +2,8 @@
 // altitude of the Moon's upper limb with the 34' of refraction, searched
 // over the whole range at once rather than day by day.
 //
-// The Moon (ELP-2000/82 main terms with nutation) is evaluated on a fixed
+// The Moon (ELP-2000/82 main terms with nutation, moon_position by angle
+// addition, see moon_internal.h) is evaluated on a fixed
 // grid of TT, every 6 hours; right ascension, declination, distance, Delta T
 // and the equation of the equinoxes are interpolated between the grid points
 // by cubics through four of them.  Over 6 hours the Moon's coordinates are
@@ -63,7 +64,7 @@ long double delta_t_days_at(TDateTime tt) {
 MoonSample moon_sample(TDateTime tt) {
     SkyPosition moon;
     long double nutation_longitude, true_obliquity;
-    detail::moon_position_and_nutation(moon, nutation_longitude, true_obliquity, tt);
+    detail::moon_position_by_recurrence(moon, nutation_longitude, true_obliquity, tt);
     return {moon.right_ascension, moon.declination, moon.distance, delta_t_days_at(tt),
             nutation_longitude * cos_deg(true_obliquity)};
 }
