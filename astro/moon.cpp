@@ -4,6 +4,7 @@
 
 #include "angles.h"
 #include "fpmath.h"
+#include "moon_internal.h"
 #include "moon_tables.h"
 #include "vsop.h"
 
@@ -61,23 +62,96 @@ long double eccentricity_factor(long double value, int m, long double E) {
     }
 }
 
-}  // namespace
+// The sines and cosines of the periodic terms' arguments, the integer
+// combinations D d + M m + M' m' + F f (+ Omega o for the nutation) of a
+// table row, in two ways.  Direct: each combination multiplied out and
+// handed to sin_deg and cos_deg, as moon_position and nutation_and_obliquity
+// compute them.
+struct DirectTermAngles {
+    long double D, M, Mp, F, Om;
 
-void nutation_and_obliquity(long double& nutation_longitude, long double& true_obliquity,
-                            TDateTime instant) {
-    const long double T = centuries_since_j2000(instant);
-    // Fundamental arguments of the nutation (Meeus 22), degrees.
-    const long double D = normalize_360(297.85036L + T * (445267.11148L + T * (-0.0019142L + T / 189474)));
-    const long double M = normalize_360(357.52772L + T * (35999.05034L + T * (-0.0001603L - T / 300000)));
-    const long double Mp = normalize_360(134.96298L + T * (477198.867398L + T * (0.0086972L + T / 56250)));
-    const long double F = normalize_360(93.27191L + T * (483202.017538L + T * (-0.0036825L + T / 327270)));
-    const long double Om = normalize_360(125.04452L + T * (-1934.136261L + T * (0.0020708L + T / 450000)));
+    template <class Row>
+    long double argument(const Row& row) const {
+        if constexpr (requires { row.Omega; })
+            return row.D * D + row.M * M + row.Mprime * Mp + row.F * F + row.Omega * Om;
+        else
+            return row.D * D + row.M * M + row.Mprime * Mp + row.F * F;
+    }
+    template <class Row>
+    long double sin(const Row& row) const { return sin_deg(argument(row)); }
+    template <class Row>
+    long double cos(const Row& row) const { return cos_deg(argument(row)); }
+};
 
+// cos k x and sin k x for k = 0 .. 4, from cos x and sin x by angle addition.
+struct Multiples {
+    long double c[5], s[5];
+
+    explicit Multiples(long double x) {
+        c[0] = 1, s[0] = 0;
+        c[1] = cos_deg(x), s[1] = sin_deg(x);
+        for (int k = 2; k < 5; ++k) {
+            c[k] = c[k - 1] * c[1] - s[k - 1] * s[1];
+            s[k] = s[k - 1] * c[1] + c[k - 1] * s[1];
+        }
+    }
+    // (cos y, sin y) turned on to y + n x, |n| <= 4.
+    void turn(long double& cos_y, long double& sin_y, int n) const {
+        if (n == 0) return;
+        const int k = std::abs(n);
+        const long double cn = c[k], sn = n < 0 ? -s[k] : s[k];
+        const long double turned = cos_y * cn - sin_y * sn;
+        sin_y = sin_y * cn + cos_y * sn;
+        cos_y = turned;
+    }
+};
+
+// By recurrence: the multiples of the five arguments once, each term's sine
+// and cosine as their product.  The tables' multipliers stay within 4.  The
+// same values as DirectTermAngles to about 1e-17 relative, but a few
+// multiplications per term instead of a reduction and a series.
+struct RecurrenceTermAngles {
+    Multiples D, M, Mp, F, Om;
+
+    template <class Row>
+    void both(const Row& row, long double& c, long double& s) const {
+        c = 1, s = 0;
+        D.turn(c, s, row.D);
+        M.turn(c, s, row.M);
+        Mp.turn(c, s, row.Mprime);
+        F.turn(c, s, row.F);
+        if constexpr (requires { row.Omega; }) Om.turn(c, s, row.Omega);
+    }
+    template <class Row>
+    long double sin(const Row& row) const {
+        long double c, s;
+        both(row, c, s);
+        return s;
+    }
+    template <class Row>
+    long double cos(const Row& row) const {
+        long double c, s;
+        both(row, c, s);
+        return c;
+    }
+};
+
+// The fundamental arguments of the nutation (Meeus 22), degrees, at T.
+DirectTermAngles nutation_arguments(long double T) {
+    return {normalize_360(297.85036L + T * (445267.11148L + T * (-0.0019142L + T / 189474))),
+            normalize_360(357.52772L + T * (35999.05034L + T * (-0.0001603L - T / 300000))),
+            normalize_360(134.96298L + T * (477198.867398L + T * (0.0086972L + T / 56250))),
+            normalize_360(93.27191L + T * (483202.017538L + T * (-0.0036825L + T / 327270))),
+            normalize_360(125.04452L + T * (-1934.136261L + T * (0.0020708L + T / 450000)))};
+}
+
+template <class TermAngles>
+void nutation_series(long double& nutation_longitude, long double& true_obliquity, long double T,
+                     const TermAngles& angles) {
     long double S_psi = 0, S_eps = 0;  // 0.0001"
     for (const NutationRow& row : nutation_table) {
-        const long double argument = row.D * D + row.M * M + row.Mprime * Mp + row.F * F + row.Omega * Om;
-        S_psi = S_psi + sin_deg(argument) * (row.psi_sin + row.psi_rate * T * 0.1L);
-        S_eps = S_eps + cos_deg(argument) * (row.eps_cos + row.eps_rate * T * 0.1L);
+        S_psi = S_psi + angles.sin(row) * (row.psi_sin + row.psi_rate * T * 0.1L);
+        S_eps = S_eps + angles.cos(row) * (row.eps_cos + row.eps_rate * T * 0.1L);
     }
     nutation_longitude = S_psi * 0.0001L / 3600;
     // Mean obliquity (Meeus 22.2), arcseconds; the nutation in obliquity is
@@ -86,9 +160,44 @@ void nutation_and_obliquity(long double& nutation_longitude, long double& true_o
     true_obliquity = (eps0 + S_eps * 0.0001L) / 3600;
 }
 
-void ecliptic_to_equatorial(SkyPosition& position, TDateTime instant) {
-    long double dpsi, eps;
-    nutation_and_obliquity(dpsi, eps, instant);
+// The Moon's geometric longitude, latitude and distance of date (Meeus 47).
+template <class TermAngles>
+void moon_series(SkyPosition& position, const LunarArguments& a, const TermAngles& angles) {
+    long double sum_r = 0, sum_l = 0, sum_b = 0;
+    for (const MoonLRRow& row : moon_lr_table)
+        sum_r = sum_r + eccentricity_factor(row.distance * angles.cos(row), row.M, a.E);
+    for (const MoonLRRow& row : moon_lr_table)
+        sum_l = sum_l + eccentricity_factor(row.longitude * angles.sin(row), row.M, a.E);
+    // Additive terms: Venus (A1), Jupiter (A2) and the flattening of the Earth.
+    sum_l = sum_l + 3958 * sin_deg(a.A1);
+    sum_l = sum_l + 1962 * sin_deg(a.Lp - a.F);
+    sum_l = sum_l + 318 * sin_deg(a.A2);
+    for (const MoonBRow& row : moon_b_table)
+        sum_b = sum_b + eccentricity_factor(row.latitude * angles.sin(row), row.M, a.E);
+    sum_b = sum_b - 2235 * sin_deg(a.Lp);
+    sum_b = sum_b + 382 * sin_deg(a.A3);
+    sum_b = sum_b + 175 * sin_deg(a.A1 - a.F);
+    sum_b = sum_b + 175 * sin_deg(a.A1 + a.F);
+    sum_b = sum_b + 127 * sin_deg(a.Lp - a.Mp);
+    sum_b = sum_b - 115 * sin_deg(a.Lp + a.Mp);
+
+    position.longitude = a.Lp + sum_l / 1000000;
+    position.latitude = sum_b / 1000000;
+    position.distance = 385000.56L + sum_r / 1000;
+}
+
+}  // namespace
+
+void nutation_and_obliquity(long double& nutation_longitude, long double& true_obliquity,
+                            TDateTime instant) {
+    const long double T = centuries_since_j2000(instant);
+    nutation_series(nutation_longitude, true_obliquity, T, nutation_arguments(T));
+}
+
+namespace {
+
+// ecliptic_to_equatorial with the nutation and obliquity already at hand.
+void ecliptic_to_equatorial(SkyPosition& position, long double dpsi, long double eps) {
     position.longitude = normalize_360(position.longitude + dpsi);
     const long double lambda = position.longitude;
     const long double beta = position.latitude;
@@ -97,6 +206,14 @@ void ecliptic_to_equatorial(SkyPosition& position, TDateTime instant) {
     const long double x = cos_deg(lambda);
     position.right_ascension = atan2_deg(y, x);
     position.declination = asin_deg(sin_deg(beta) * cos_deg(eps) + cos_deg(beta) * sin_deg(eps) * sin_deg(lambda));
+}
+
+}  // namespace
+
+void ecliptic_to_equatorial(SkyPosition& position, TDateTime instant) {
+    long double dpsi, eps;
+    nutation_and_obliquity(dpsi, eps, instant);
+    ecliptic_to_equatorial(position, dpsi, eps);
 }
 
 void sun_position(SkyPosition& position, TDateTime instant) {
@@ -123,29 +240,21 @@ void sun_position(SkyPosition& position, TDateTime instant) {
 void moon_position(SkyPosition& position, TDateTime instant) {
     const long double T = centuries_since_j2000(instant);
     const LunarArguments a = lunar_arguments(T);
-
-    long double sum_r = 0, sum_l = 0, sum_b = 0;
-    for (const MoonLRRow& row : moon_lr_table)
-        sum_r = sum_r + eccentricity_factor(row.distance * cos_deg(row_argument(row, a)), row.M, a.E);
-    for (const MoonLRRow& row : moon_lr_table)
-        sum_l = sum_l + eccentricity_factor(row.longitude * sin_deg(row_argument(row, a)), row.M, a.E);
-    // Additive terms: Venus (A1), Jupiter (A2) and the flattening of the Earth.
-    sum_l = sum_l + 3958 * sin_deg(a.A1);
-    sum_l = sum_l + 1962 * sin_deg(a.Lp - a.F);
-    sum_l = sum_l + 318 * sin_deg(a.A2);
-    for (const MoonBRow& row : moon_b_table)
-        sum_b = sum_b + eccentricity_factor(row.latitude * sin_deg(row_argument(row, a)), row.M, a.E);
-    sum_b = sum_b - 2235 * sin_deg(a.Lp);
-    sum_b = sum_b + 382 * sin_deg(a.A3);
-    sum_b = sum_b + 175 * sin_deg(a.A1 - a.F);
-    sum_b = sum_b + 175 * sin_deg(a.A1 + a.F);
-    sum_b = sum_b + 127 * sin_deg(a.Lp - a.Mp);
-    sum_b = sum_b - 115 * sin_deg(a.Lp + a.Mp);
-
-    position.longitude = a.Lp + sum_l / 1000000;
-    position.latitude = sum_b / 1000000;
-    position.distance = 385000.56L + sum_r / 1000;
+    moon_series(position, a, DirectTermAngles{a.D, a.M, a.Mp, a.F, 0});
     ecliptic_to_equatorial(position, instant);
+}
+
+void detail::moon_position_by_recurrence(SkyPosition& position, long double& nutation_longitude,
+                                         long double& true_obliquity, TDateTime instant) {
+    const long double T = centuries_since_j2000(instant);
+    const LunarArguments a = lunar_arguments(T);
+    moon_series(position, a, RecurrenceTermAngles{Multiples(a.D), Multiples(a.M), Multiples(a.Mp), Multiples(a.F),
+                                                  Multiples(0)});
+    const DirectTermAngles n = nutation_arguments(T);
+    nutation_series(nutation_longitude, true_obliquity, T,
+                    RecurrenceTermAngles{Multiples(n.D), Multiples(n.M), Multiples(n.Mp), Multiples(n.F),
+                                         Multiples(n.Om)});
+    ecliptic_to_equatorial(position, nutation_longitude, true_obliquity);
 }
 
 long double moon_age(TDateTime instant) {
