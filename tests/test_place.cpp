@@ -566,8 +566,11 @@ TEST_F(Geonames, DefaultPlacesOfZones) {
         {"Europe/Berlin", "Berlin"},
         {"Australia/Sydney", "Sydney"},
         {"America/New_York", "New York City"},
+        {"US/Eastern", "New York City"},  // a link to America/New_York
+        {"Europe/Kyiv", "Kyiw"},          // the library's cities are in Europe/Kiev
         {"UTC", nullptr},
         {"Etc/UTC", nullptr},
+        {"EST5EDT", nullptr},
         {"Foo/Bar", nullptr},
     };
     for (const Case& c : cases) {

@@ -50,15 +50,19 @@ QString degrees_text(double value) {
     return german.toString(std::abs(value), 'f', 2) + QStringLiteral("°");
 }
 
-// The zone database's directories, as Qt searches them.
-bool in_zone_database(const QByteArray& id) {
-    for (const char* dir : {"/usr/share/zoneinfo/", "/usr/lib/zoneinfo/", "/usr/share/lib/zoneinfo/"}) {
-        if (QFileInfo(QString::fromLatin1(dir) + QString::fromLatin1(id)).isFile()) return true;
-    }
-    return false;
-}
+bool in_zone_database(const QByteArray& id) { return !zone_database_file(id).isEmpty(); }
 
 }  // namespace
+
+QString zone_database_file(const QByteArray& id) {
+    if (id.isEmpty() || id.startsWith('/') || id.contains("..")) return {};
+    // The zone database's directories, as Qt searches them.
+    for (const char* dir : {"/usr/share/zoneinfo/", "/usr/lib/zoneinfo/", "/usr/share/lib/zoneinfo/"}) {
+        const QFileInfo file(QString::fromLatin1(dir) + QString::fromLatin1(id));
+        if (file.isFile()) return file.canonicalFilePath();
+    }
+    return {};
+}
 
 std::optional<GeoPoint> parse_coordinates(const QString& text) {
     // number [°] [letter], a separator (blanks, or a comma or semicolon with

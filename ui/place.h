@@ -72,6 +72,11 @@ SystemZone system_zone();
 // The same for a given value of TZ (nullopt: TZ not set); for tests.
 SystemZone system_zone_for(const std::optional<QByteArray>& tz);
 
+// The file of the zone database that zone id names, with its links followed
+// ("Europe/Kiev" and "Europe/Kyiv" give the same file); empty when there is
+// none.
+QString zone_database_file(const QByteArray& id);
+
 // The zone named by id, when the zone database knows it; rejects ids that
 // are paths out of the database ("../", "/etc/...") rather than trying them.
 std::optional<QTimeZone> known_zone(const QByteArray& id);

@@ -78,7 +78,6 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     back_ = new QPushButton(back_text, this);
     back_->setObjectName(QStringLiteral("back"));
     back_->setAccessibleName(QString(back_text).remove(QLatin1Char('&')));
-    back_->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
@@ -89,8 +88,8 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     layout->addWidget(buttons);
     setMinimumWidth(460);
 
-    // Enter anywhere but on the back or cancel button comes to the default
-    // button; the list's Enter and the field's are passed on to the dialog.
+    // Enter in the field or the list comes to the default button, which
+    // takes the selected match; on a button it presses that button.
     connect(take_, &QPushButton::clicked, this, &PlaceDialog::take_selected);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(back_, &QPushButton::clicked, this, &PlaceDialog::go_back_to_zone_place);

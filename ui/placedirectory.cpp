@@ -5,6 +5,7 @@
 
 #include "placedirectory.h"
 
+#include <QHash>
 #include <QtGlobal>
 
 #include <clocale>
@@ -111,21 +112,39 @@ std::vector<Place> GeonamesPlaceSource::search(const QString& text, int limit) c
 }
 
 std::optional<Place> GeonamesPlaceSource::default_place(const QByteArray& zone_id) const {
-    if (zone_id.isEmpty()) return std::nullopt;
+    const std::optional<QTimeZone> zone = known_zone(zone_id);
+    if (!zone) return std::nullopt;
+    struct Best {
+        gint index = -1;
+        guint population = 0;
+    };
     std::lock_guard lock(library_);
+    // The most populous city of every zone, in one walk.
+    QHash<QByteArray, Best> best;
     const gint count = geonames_get_n_cities();
-    gint best = -1;
-    guint best_population = 0;
     for (gint i = 0; i < count; ++i) {
         const City city(i);
-        if (!city.valid() || zone_id != city.zone_id()) continue;
-        if (best < 0 || city.population() > best_population) {
-            best = i;
-            best_population = city.population();
+        if (!city.valid()) continue;
+        Best& b = best[QByteArray(city.zone_id())];
+        if (b.index < 0 || city.population() > b.population) b = {i, city.population()};
+    }
+    Best found = best.value(zone_id);
+    if (found.index < 0) {
+        // The library may know the zone under another of its names
+        // ("Europe/Kiev" for "Europe/Kyiv", "America/New_York" for
+        // "US/Eastern"): the database links them to one file.
+        const QString file = zone_database_file(zone_id);
+        if (file.isEmpty()) return std::nullopt;
+        for (auto it = best.cbegin(); it != best.cend(); ++it) {
+            if ((found.index < 0 || it->population > found.population) && zone_database_file(it.key()) == file)
+                found = *it;
         }
     }
-    if (best < 0) return std::nullopt;
-    return City(best).place(Place::Origin::Zone);
+    if (found.index < 0) return std::nullopt;
+    std::optional<Place> place = City(found.index).place(Place::Origin::Zone);
+    // The clock is the system's, under the system's name for it.
+    if (place) place->zone = *zone;
+    return place;
 }
 
 std::optional<QByteArray> GeonamesPlaceSource::nearest_zone(GeoPoint point) const {

@@ -27,8 +27,10 @@ public:
     // with state and country, Origin::Picked.  Empty for a blank text.
     virtual std::vector<Place> search(const QString& text, int limit) const = 0;
 
-    // The most populous city whose time zone is zone_id, as Origin::Zone;
-    // nullopt when no city has that zone (UTC, Etc/..., unknown ids).
+    // The most populous city whose time zone is zone_id, as Origin::Zone, on
+    // the clock of zone_id; nullopt when no city has that zone (UTC,
+    // Etc/..., unknown ids).  libgeonames also finds the cities of another
+    // name of the same zone ("Europe/Kiev" for "Europe/Kyiv").
     virtual std::optional<Place> default_place(const QByteArray& zone_id) const = 0;
 
     // The time-zone id of the city nearest to point, for a place at typed
