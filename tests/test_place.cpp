@@ -512,6 +512,16 @@ TEST_F(PlaceDialogTest, BackToTheZonesPlaceByItsMnemonic) {
     EXPECT_FALSE(dialog.picked());
 }
 
+TEST_F(PlaceDialogTest, EnterOnTheFocusedBackButtonPressesIt) {
+    QTest::keyClicks(field, QStringLiteral("Wien"));
+    ASSERT_TRUE(wait_until([this] { return list->count() == 2; }));
+    auto* back = dialog.findChild<QPushButton*>(QStringLiteral("back"));
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Return);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(dialog.outcome(), PlaceDialog::Outcome::BackToZonePlace);
+}
+
 TEST_F(PlaceDialogTest, EveryControlHasAnAccessibleName) {
     for (QWidget* widget : dialog.findChildren<QWidget*>()) {
         if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus) continue;
