@@ -1,0 +1,74 @@
+// The place's costs.  At start the program looks up the default place of the
+// system's zone on a worker thread (find_default_place_async); the first use
+// of libgeonames unpacks its compressed city table, so BM_DefaultPlaceFirstUse
+// is only the cold cost when it runs first in its process:
+//
+//   build/bench/bench_place --benchmark_filter=FirstUse
+//   build/bench/bench_place --benchmark_filter=-FirstUse --benchmark_repetitions=10
+//       --benchmark_report_aggregates_only=true   (one line)
+//
+// BM_StartDefaultPlaceLookup is what the start costs the main thread: the
+// launch of the worker and the wait for its answer when the window needs it,
+// here at once (the worst case); the lookup's own CPU time runs on the worker.
+// The searches are the dialog's, run off the main thread as the user types.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "place.h"
+#include "placedirectory.h"
+
+namespace {
+
+const std::shared_ptr<const quendar::GeonamesPlaceSource>& geonames() {
+    static const auto source = std::make_shared<const quendar::GeonamesPlaceSource>();
+    return source;
+}
+
+void BM_DefaultPlaceFirstUse(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(geonames()->default_place("Europe/Berlin"));
+}
+BENCHMARK(BM_DefaultPlaceFirstUse)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_DefaultPlace(benchmark::State& state, const char* zone) {
+    for (auto _ : state) benchmark::DoNotOptimize(geonames()->default_place(zone));
+}
+BENCHMARK_CAPTURE(BM_DefaultPlace, Berlin, "Europe/Berlin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DefaultPlace, UtcNone, "UTC")->Unit(benchmark::kMillisecond);
+
+void BM_StartDefaultPlaceLookup(benchmark::State& state) {
+    const std::shared_ptr<const quendar::PlaceSource> source = geonames();
+    for (auto _ : state) {
+        const quendar::SystemZone zone = quendar::system_zone_for(QByteArray("Europe/Berlin"));
+        auto lookup = quendar::find_default_place_async(source, zone.zone.id());
+        benchmark::DoNotOptimize(lookup.get());
+    }
+}
+BENCHMARK(BM_StartDefaultPlaceLookup)->Unit(benchmark::kMillisecond);
+
+void BM_Search(benchmark::State& state, const char* text) {
+    const QString query = QString::fromUtf8(text);
+    for (auto _ : state) benchmark::DoNotOptimize(geonames()->search(query, 20));
+}
+BENCHMARK_CAPTURE(BM_Search, Wien, "Wien")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, F, "F")->Unit(benchmark::kMillisecond);
+
+void BM_TypedCoordinates(benchmark::State& state) {
+    const QString text = QStringLiteral("48,21 16,37");
+    const QTimeZone fallback = QTimeZone::utc();
+    for (auto _ : state) benchmark::DoNotOptimize(quendar::find_places(*geonames(), text, fallback, 20));
+}
+BENCHMARK(BM_TypedCoordinates)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // GeonamesPlaceSource sets up its German names after the application
+    // has set the locale, as in the program.
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

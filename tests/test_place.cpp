@@ -1,0 +1,611 @@
+// The user's place, off-screen: typed coordinates, the system's zone, the
+// default place of a zone and the search, through a small directory of
+// cities of the tests' own; the one setting in files of the tests; the
+// dialog "Ort" by keys; and a few answers of the real libgeonames.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "place.h"
+#include "placedialog.h"
+#include "placedirectory.h"
+#include "placesettings.h"
+
+using namespace quendar;
+
+namespace {
+
+struct City {
+    const char* name;
+    const char* state;
+    const char* country;
+    const char* zone;
+    double latitude;
+    double longitude;
+    unsigned population;
+};
+
+// A directory of a few cities, with the traps of the real one: a smaller
+// city in Berlin's zone, a "Berlin" and a "Sydney" in other zones, "Wien" in
+// other names, and no city in UTC.
+class FakePlaceSource final : public PlaceSource {
+public:
+    explicit FakePlaceSource(std::vector<City> cities) : cities_(std::move(cities)) {}
+
+    // Names with a word that starts with the text, the most populous first.
+    std::vector<Place> search(const QString& text, int limit) const override {
+        const QString wanted = text.simplified();
+        if (wanted.isEmpty()) return {};
+        std::vector<const City*> found;
+        for (const City& city : cities_) {
+            const QString name = QString::fromUtf8(city.name);
+            const QStringList words = name.split(QLatin1Char(' '));
+            if (name.startsWith(wanted, Qt::CaseInsensitive) ||
+                std::any_of(words.begin(), words.end(),
+                            [&](const QString& w) { return w.startsWith(wanted, Qt::CaseInsensitive); }))
+                found.push_back(&city);
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const City* a, const City* b) { return a->population > b->population; });
+        std::vector<Place> places;
+        for (const City* city : found) {
+            if (static_cast<int>(places.size()) == limit) break;
+            places.push_back(place(*city, Place::Origin::Picked));
+        }
+        return places;
+    }
+
+    std::optional<Place> default_place(const QByteArray& zone_id) const override {
+        const City* best = nullptr;
+        for (const City& city : cities_)
+            if (zone_id == city.zone && (best == nullptr || city.population > best->population)) best = &city;
+        if (best == nullptr) return std::nullopt;
+        return place(*best, Place::Origin::Zone);
+    }
+
+    std::optional<QByteArray> nearest_zone(GeoPoint point) const override {
+        const City* nearest = nullptr;
+        double least = 1e300;
+        for (const City& city : cities_) {
+            // Plenty for cities far apart.
+            const double d = std::hypot(city.latitude - point.latitude,
+                                        (city.longitude - point.longitude) *
+                                            std::cos(point.latitude * 3.14159265358979 / 180));
+            if (d < least) least = d, nearest = &city;
+        }
+        if (nearest == nullptr) return std::nullopt;
+        return QByteArray(nearest->zone);
+    }
+
+private:
+    static Place place(const City& city, Place::Origin origin) {
+        Place place;
+        place.name = QString::fromUtf8(city.name);
+        place.label = place_label(place.name, QString::fromUtf8(city.state), QString::fromUtf8(city.country));
+        place.position = {city.latitude, city.longitude};
+        place.zone = QTimeZone(QByteArray(city.zone));
+        place.origin = origin;
+        return place;
+    }
+
+    std::vector<City> cities_;
+};
+
+const std::vector<City> some_cities = {
+    {"Berlin", "Berlin", "Deutschland", "Europe/Berlin", 52.52437, 13.41053, 3426354},
+    {"Hamburg", "Hamburg", "Deutschland", "Europe/Berlin", 53.57532, 10.01534, 1739117},
+    {"Frankfurt am Main", "Hessen", "Deutschland", "Europe/Berlin", 50.11552, 8.68417, 650000},
+    {"New Berlin", "Wisconsin", "Vereinigte Staaten", "America/Chicago", 42.9764, -88.10842, 39825},
+    {"Bern", "Bern", "Schweiz", "Europe/Zurich", 46.94809, 7.44744, 121631},
+    {"Wien", "Wien", "Österreich", "Europe/Vienna", 48.20849, 16.37208, 1691468},
+    {"Wiener Neustadt", "Niederösterreich", "Österreich", "Europe/Vienna", 47.80485, 16.23196, 44820},
+    {"New York City", "New York", "Vereinigte Staaten", "America/New_York", 40.71427, -74.00597, 8804190},
+    {"Buffalo", "New York", "Vereinigte Staaten", "America/New_York", 42.88645, -78.87837, 278349},
+    {"Sydney", "New South Wales", "Australien", "Australia/Sydney", -33.86785, 151.20732, 4627345},
+    {"Sydney", "Nova Scotia", "Kanada", "America/Glace_Bay", 46.1351, -60.1831, 105968},
+    {"Newcastle", "New South Wales", "Australien", "Australia/Sydney", -32.92953, 151.7801, 308308},
+};
+
+std::shared_ptr<const PlaceSource> fake_source() { return std::make_shared<FakePlaceSource>(some_cities); }
+
+bool wait_until(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(20'000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+}  // namespace
+
+// --- typed coordinates ---
+
+TEST(Coordinates, TypedFormsAndTheirDegrees) {
+    struct Case {
+        const char* text;
+        double latitude, longitude;
+    };
+    const Case cases[] = {
+        {"48,21 16,37", 48.21, 16.37},
+        {"48.21N 16.37E", 48.21, 16.37},
+        {"48.21 N, 16.37 E", 48.21, 16.37},
+        {"-33.87 151.21", -33.87, 151.21},
+        {"33.87S 151.21E", -33.87, 151.21},
+        {"  40.71n 74.01w ", 40.71, -74.01},
+        {"48,21° N, 16,37° O", 48.21, 16.37},  // as coordinates_text writes them
+        {"48, 16", 48, 16},                     // whole degrees, separated by the comma
+        {"48,21, 16,37", 48.21, 16.37},
+        {"48.21,16.37", 48.21, 16.37},         // as maps copy them
+        {"16.37E 48.21N", 48.21, 16.37},        // both letters: their order counts
+        {"+90 -180", 90, -180},
+        {"-90;180", -90, 180},
+        {"0 0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<GeoPoint> point = parse_coordinates(QString::fromUtf8(c.text));
+        ASSERT_TRUE(point);
+        EXPECT_DOUBLE_EQ(point->latitude, c.latitude);
+        EXPECT_DOUBLE_EQ(point->longitude, c.longitude);
+    }
+}
+
+TEST(Coordinates, OutOfRangeAndGarbageAreRefused) {
+    for (const char* text : {"90.01 0", "-91 10", "10 180.5", "10 -181", "95N 10E", "1000 10",
+                             "",  "48,21", "Wien", "48,21 16,37 12", "48.21X 16.37E", "48.21N 16.37N",
+                             "16.37E 48.21E", "48,21,16,37", "48,16", "-33.87S 151.21E", "16.37E 48.21", "48..21 16", "48.21.3 16",
+                             "nan 10", "inf 10", "1e2 10", "48,21 16,37abc", "N 48 E 16"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(parse_coordinates(QString::fromUtf8(text)));
+    }
+}
+
+TEST(Coordinates, GermanNameOfAPointAndItsPlace) {
+    EXPECT_EQ(coordinates_text({48.2085, 16.3721}).toStdString(), "48,21° N, 16,37° O");
+    EXPECT_EQ(coordinates_text({-33.8679, 151.2073}).toStdString(), "33,87° S, 151,21° O");
+    EXPECT_EQ(coordinates_text({40.7143, -74.006}).toStdString(), "40,71° N, 74,01° W");
+
+    const Place place = place_at({-33.8679, 151.2073}, QTimeZone("Australia/Sydney"));
+    EXPECT_EQ(place.name.toStdString(), "33,87° S, 151,21° O");
+    EXPECT_EQ(place.origin, Place::Origin::Picked);
+    EXPECT_TRUE(place.southern());
+    EXPECT_FALSE(place_at({0, 0}, QTimeZone::utc()).southern());
+}
+
+// --- the system's zone ---
+
+TEST(SystemZone, KnownZonesAndTheFallBackToUtc) {
+    struct Case {
+        const char* tz;
+        const char* zone;  // the zone's id
+        bool fell_back;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "Europe/Berlin", false},
+        {":Europe/Berlin", "Europe/Berlin", false},
+        {"/usr/share/zoneinfo/Australia/Sydney", "Australia/Sydney", false},
+        {"America/New_York", "America/New_York", false},
+        {"EST5EDT", "EST5EDT", false},
+        {"", "UTC", false},  // the C library's UTC
+        {"UTC", "UTC", false},
+        {"Foo/Bar", "UTC", true},
+        {"Foo", "UTC", true},  // which Qt alone would take for UTC under the name Foo
+        {"europe/berlin", "UTC", true},
+        {"../../../etc/passwd", "UTC", true},
+        {"/etc/passwd", "UTC", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        const SystemZone zone = system_zone_for(QByteArray(c.tz));
+        EXPECT_TRUE(zone.zone.isValid());
+        EXPECT_EQ(zone.zone.id().toStdString(), c.zone);
+        EXPECT_EQ(zone.fell_back(), c.fell_back);
+        EXPECT_EQ(zone.notice().isEmpty(), !c.fell_back);
+    }
+    EXPECT_EQ(system_zone_for(QByteArray("Foo/Bar")).notice().toStdString(),
+              "Die Zeitzone „Foo/Bar“ ist unbekannt; die Zeiten sind in UTC.");
+}
+
+// --- the default place and the search ---
+
+TEST(DefaultPlace, MostPopulousCityOfTheZoneAndNoneForUtc) {
+    const auto source = fake_source();
+    struct Case {
+        const char* zone;
+        const char* name;  // nullptr: no place
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "Berlin"},  {"America/New_York", "New York City"},
+        {"Australia/Sydney", "Sydney"}, {"America/Chicago", "New Berlin"},
+        {"UTC", nullptr},            {"Etc/GMT+5", nullptr},
+        {"Foo/Bar", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const std::optional<Place> place = find_default_place_async(source, QByteArray(c.zone)).get();
+        ASSERT_EQ(place.has_value(), c.name != nullptr);
+        if (!place) continue;
+        EXPECT_EQ(place->name.toStdString(), c.name);
+        EXPECT_EQ(place->zone.id().toStdString(), c.zone);
+        EXPECT_EQ(place->origin, Place::Origin::Zone);
+    }
+    EXPECT_TRUE(source->default_place("Australia/Sydney")->southern());
+}
+
+TEST(FindPlaces, NamesAsTypedAndTypedCoordinatesOnTheNearestCitysClock) {
+    const auto source = fake_source();
+    const QTimeZone system("Europe/Berlin");
+
+    std::vector<Place> found = find_places(*source, QStringLiteral("Wien"), system, 20);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].label.toStdString(), "Wien, Österreich");
+    EXPECT_EQ(found[1].label.toStdString(), "Wiener Neustadt, Niederösterreich, Österreich");
+    EXPECT_EQ(find_places(*source, QStringLiteral("frankfurt"), system, 20).at(0).label.toStdString(),
+              "Frankfurt am Main, Hessen, Deutschland");
+    EXPECT_EQ(find_places(*source, QStringLiteral("New"), system, 2).size(), 2u);
+    EXPECT_TRUE(find_places(*source, QStringLiteral("  "), system, 20).empty());
+    EXPECT_TRUE(find_places(*source, QStringLiteral("Atlantis"), system, 20).empty());
+
+    // Sydney's coordinates typed in Berlin keep Sydney's clock.
+    found = find_places(*source, QStringLiteral("33.87S 151.21E"), system, 20);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name.toStdString(), "33,87° S, 151,21° O");
+    EXPECT_EQ(found[0].zone.id().toStdString(), "Australia/Sydney");
+    EXPECT_TRUE(found[0].southern());
+
+    // Without any city, the system's clock.
+    const FakePlaceSource empty({});
+    found = find_places(empty, QStringLiteral("48,21 16,37"), system, 20);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].zone.id().toStdString(), "Europe/Berlin");
+    EXPECT_FALSE(empty.default_place("Europe/Berlin"));
+}
+
+// --- the setting ---
+
+class PlaceSettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("quendar/quendar.ini")); }
+
+    static Place vienna() {
+        Place place;
+        place.name = QStringLiteral("Wien");
+        place.label = QStringLiteral("Wien, Österreich");
+        place.position = {48.20849, 16.37208};
+        place.zone = QTimeZone("Europe/Vienna");
+        return place;
+    }
+};
+
+TEST_F(PlaceSettingsTest, SavedPickComesBackAndGoingBackRemovesTheFile) {
+    const PlaceSettings settings(path());
+    EXPECT_FALSE(settings.load());
+    EXPECT_FALSE(QFile::exists(path())) << "reading must not write";
+
+    EXPECT_FALSE(settings.save(vienna()));
+    EXPECT_EQ(settings.load(), vienna());
+    // One file, no lock left behind.
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("quendar"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("quendar.ini")});
+
+    // A new pick replaces the old one, to the last digit.
+    const Place typed = place_at({-33.8678500000001, 151.20732}, QTimeZone("Australia/Sydney"));
+    EXPECT_FALSE(settings.save(typed));
+    EXPECT_EQ(settings.load(), typed);
+
+    EXPECT_FALSE(settings.remove());
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_FALSE(settings.load());
+    EXPECT_FALSE(settings.remove()) << "nothing to remove is no failure";
+}
+
+TEST_F(PlaceSettingsTest, NonsenseGivesNoPlaceAndIsLeftAsItIsUntilTheNextPick) {
+    const QByteArray good = "[Place]\nname=Wien\nlabel=\"Wien, \xc3\x96sterreich\"\nlatitude=48.20849\n"
+                            "longitude=16.37208\nzone=Europe/Vienna\n";
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("quendar"))));
+    write_file(path(), good);
+    ASSERT_EQ(PlaceSettings(path()).load(), vienna()) << "the baseline the cases below spoil";
+
+    const QByteArray nonsense[] = {
+        "",
+        "[Place]\n",
+        "[Place]\nname=Wien\nlatitude=48.2\nlongitude=16.4\n",                  // no zone
+        "[Place]\nname=Wien\nlongitude=16.4\nzone=Europe/Vienna\n",             // no latitude
+        "[Place]\nlatitude=48.2\nlongitude=16.4\nzone=Europe/Vienna\n",         // no name
+        "[Place]\nname=Wien\nlatitude=95\nlongitude=16.4\nzone=Europe/Vienna\n",
+        "[Place]\nname=Wien\nlatitude=48.2\nlongitude=-180.5\nzone=Europe/Vienna\n",
+        "[Place]\nname=Wien\nlatitude=nan\nlongitude=16.4\nzone=Europe/Vienna\n",
+        "[Place]\nname=Wien\nlatitude=inf\nlongitude=16.4\nzone=Europe/Vienna\n",
+        "[Place]\nname=Wien\nlatitude=48,2\nlongitude=16.4\nzone=Europe/Vienna\n",
+        "[Place]\nname=Wien\nlatitude=nord\nlongitude=16.4\nzone=Europe/Vienna\n",
+        "[Place]\nname=Wien\nlatitude=48.2\nlongitude=16.4\nzone=Foo/Bar\n",
+        "[Place]\nname=Wien\nlatitude=48.2\nlongitude=16.4\nzone=Foo\n",
+        "[Place]\nname=Wien\nlatitude=48.2\nlongitude=16.4\nzone=../../../etc/passwd\n",
+        "[Other]\nname=Wien\nlatitude=48.2\nlongitude=16.4\nzone=Europe/Vienna\n",
+        "[Place]\nname=Wien\nlatitude=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x7fQFoo)\nlongitude=16.4\nzone=Europe/Vienna\n",
+        QByteArray("\x00\xff\xfe[Place\x00]\nname=\xff\n", 17),
+    };
+    for (const QByteArray& bytes : nonsense) {
+        SCOPED_TRACE(bytes.toStdString());
+        write_file(path(), bytes);
+        EXPECT_FALSE(PlaceSettings(path()).load());
+        EXPECT_EQ(file_bytes(path()), bytes) << "a file that makes no sense is not overwritten by reading it";
+    }
+
+    // A path that is a directory reads as nothing, and cannot be removed as
+    // a file: the user is told.
+    const QString directory = dir.filePath(QStringLiteral("a-directory"));
+    ASSERT_TRUE(QDir().mkpath(directory));
+    EXPECT_FALSE(PlaceSettings(directory).load());
+    EXPECT_TRUE(PlaceSettings(directory).remove());
+
+    // The next pick replaces the nonsense.
+    write_file(path(), "[Place]\nname=Wien\nlatitude=95\n\x00\xff garbage");
+    EXPECT_FALSE(PlaceSettings(path()).save(vienna()));
+    EXPECT_EQ(PlaceSettings(path()).load(), vienna());
+}
+
+TEST_F(PlaceSettingsTest, AnyBytesAreReadWithoutHarm) {
+    // Pieces of a real file shuffled and cut, and random bytes: whatever
+    // load makes of them is either nothing or a sound place.
+    QRandomGenerator random(20260516);
+    const QByteArray pieces[] = {"[Place]", "\n", "name=", "Wien", "latitude=", "longitude=", "zone=",
+                                 "Europe/Vienna", "48.2", "-1e308", "@Variant(", "\\x", "\"", ",", "=", "\xff"};
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("quendar"))));
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        const int count = random.bounded(1, 40);
+        for (int i = 0; i < count; ++i) {
+            if (random.bounded(4) == 0)
+                bytes.append(static_cast<char>(random.bounded(256)));
+            else
+                bytes.append(pieces[random.bounded(static_cast<int>(std::size(pieces)))]);
+        }
+        write_file(path(), bytes);
+        if (const std::optional<Place> place = PlaceSettings(path()).load()) {
+            EXPECT_FALSE(place->name.isEmpty());
+            EXPECT_LE(std::abs(place->position.latitude), 90);
+            EXPECT_LE(std::abs(place->position.longitude), 180);
+            EXPECT_TRUE(place->zone.isValid());
+        }
+        EXPECT_EQ(file_bytes(path()), bytes);
+    }
+}
+
+TEST_F(PlaceSettingsTest, AFileThatCannotBeWrittenIsToldInGerman) {
+    // Its directory would have to be made where a plain file is (which
+    // holds even for root, unlike permissions).
+    write_file(dir.filePath(QStringLiteral("plain")), "x");
+    const PlaceSettings settings(dir.filePath(QStringLiteral("plain/quendar/quendar.ini")));
+    const std::optional<QString> message = settings.save(vienna());
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->contains(QStringLiteral("„Wien“ konnte nicht"))) << message->toStdString();
+    EXPECT_TRUE(message->contains(QStringLiteral("plain/quendar/quendar.ini"))) << message->toStdString();
+    EXPECT_FALSE(settings.load());
+}
+
+TEST(PlaceSettings, StandardLocation) {
+    EXPECT_TRUE(PlaceSettings().file_path().endsWith(QStringLiteral("/quendar/quendar.ini")))
+        << PlaceSettings().file_path().toStdString();
+}
+
+// --- the dialog "Ort" ---
+
+class PlaceDialogTest : public ::testing::Test {
+protected:
+    PlaceDialog dialog{fake_source(), fake_source()->default_place("Europe/Berlin"), QTimeZone("Europe/Berlin")};
+    QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("search"));
+    QListWidget* list = dialog.findChild<QListWidget*>(QStringLiteral("matches"));
+
+    void SetUp() override {
+        ASSERT_TRUE(field && list);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+
+    // Types text into the field and presses the key, as fast as a user can.
+    void type(const char* text, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClicks(field, QString::fromUtf8(text));
+        QTest::keyClick(field, key, modifiers);
+    }
+
+    bool closed() { return wait_until([this] { return !dialog.isVisible(); }); }
+
+    QStringList entries() const {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        return texts;
+    }
+};
+
+TEST_F(PlaceDialogTest, WienAndEnterPicksWien) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ort"));
+    EXPECT_TRUE(field->hasFocus());
+    type("Wien");
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.outcome(), PlaceDialog::Outcome::Picked);
+    ASSERT_TRUE(dialog.picked());
+    EXPECT_EQ(dialog.picked()->name.toStdString(), "Wien");
+    EXPECT_EQ(dialog.picked()->zone.id().toStdString(), "Europe/Vienna");
+    EXPECT_EQ(dialog.picked()->origin, Place::Origin::Picked);
+}
+
+TEST_F(PlaceDialogTest, MatchesFillAsTypedWithTheFirstSelectedAndArrowsMoveIt) {
+    QTest::keyClicks(field, QStringLiteral("Ber"));
+    ASSERT_TRUE(wait_until([this] { return list->count() == 3; }));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("Berlin, Deutschland"), QStringLiteral("Bern, Schweiz"),
+                                      QStringLiteral("New Berlin, Wisconsin, Vereinigte Staaten")}));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(field->hasFocus());
+
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);  // stays on the last
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(dialog.picked());
+    EXPECT_EQ(dialog.picked()->name.toStdString(), "Bern");
+}
+
+TEST_F(PlaceDialogTest, TypedCoordinatesArePickedOnTheNearestCitysClock) {
+    type("48,21 16,37");
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(dialog.picked());
+    EXPECT_EQ(dialog.picked()->name.toStdString(), "48,21° N, 16,37° O");
+    EXPECT_EQ(dialog.picked()->position, (GeoPoint{48.21, 16.37}));
+    EXPECT_EQ(dialog.picked()->zone.id().toStdString(), "Europe/Vienna");
+}
+
+TEST_F(PlaceDialogTest, NothingFoundTakesNothingAndEscapeCancels) {
+    type("Atlantis");
+    ASSERT_TRUE(wait_until([this] {
+        return dialog.findChild<QLabel*>(QStringLiteral("status"))->text().startsWith(QStringLiteral("Kein Ort"));
+    }));
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(dialog.outcome(), PlaceDialog::Outcome::Cancelled);
+    EXPECT_FALSE(dialog.picked());
+}
+
+TEST_F(PlaceDialogTest, BackToTheZonesPlaceByItsMnemonic) {
+    auto* back = dialog.findChild<QPushButton*>(QStringLiteral("back"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text().toStdString(), "&Zurück zum Ort der Zeitzone (Berlin)");
+    type("Wien", Qt::Key_Z, Qt::AltModifier);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(dialog.outcome(), PlaceDialog::Outcome::BackToZonePlace);
+    EXPECT_FALSE(dialog.picked());
+}
+
+TEST_F(PlaceDialogTest, EnterOnTheFocusedBackButtonPressesIt) {
+    QTest::keyClicks(field, QStringLiteral("Wien"));
+    ASSERT_TRUE(wait_until([this] { return list->count() == 2; }));
+    auto* back = dialog.findChild<QPushButton*>(QStringLiteral("back"));
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Return);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(dialog.outcome(), PlaceDialog::Outcome::BackToZonePlace);
+}
+
+TEST_F(PlaceDialogTest, EveryControlHasAnAccessibleName) {
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus) continue;
+        SCOPED_TRACE(widget->metaObject()->className());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    }
+}
+
+TEST(PlaceDialogWithoutZonePlace, BackButtonNamesTheZone) {
+    PlaceDialog dialog(fake_source(), std::nullopt, QTimeZone::utc());
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("back"))->text().toStdString(),
+              "&Zurück zur Zeitzone, ohne Ort (UTC)");
+}
+
+// --- the real libgeonames ---
+
+class Geonames : public ::testing::Test {
+protected:
+    static const GeonamesPlaceSource& source() {
+        static const GeonamesPlaceSource geonames;
+        return geonames;
+    }
+};
+
+TEST_F(Geonames, SearchGivesGermanNamesWithStateAndCountry) {
+    const std::vector<Place> wien = source().search(QStringLiteral("Wien"), 5);
+    ASSERT_FALSE(wien.empty());
+    EXPECT_EQ(wien[0].name.toStdString(), "Wien");
+    EXPECT_EQ(wien[0].label.toStdString(), "Wien, Österreich");
+    EXPECT_EQ(wien[0].zone.id().toStdString(), "Europe/Vienna");
+    EXPECT_NEAR(wien[0].position.latitude, 48.2085, 1e-4);
+    EXPECT_NEAR(wien[0].position.longitude, 16.3721, 1e-4);
+
+    const std::vector<Place> frankfurt = source().search(QStringLiteral("Frankfurt"), 5);
+    ASSERT_FALSE(frankfurt.empty());
+    EXPECT_EQ(frankfurt[0].label.toStdString(), "Frankfurt am Main, Hessen, Deutschland");
+
+    const std::vector<Place> muenchen = source().search(QStringLiteral("Mün"), 3);
+    ASSERT_FALSE(muenchen.empty());
+    EXPECT_EQ(muenchen[0].name.toStdString(), "München");
+    EXPECT_TRUE(source().search(QStringLiteral(" "), 5).empty());
+}
+
+TEST_F(Geonames, DefaultPlacesOfZones) {
+    struct Case {
+        const char* zone;
+        const char* name;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "Berlin"},
+        {"Australia/Sydney", "Sydney"},
+        {"America/New_York", "New York City"},
+        {"US/Eastern", "New York City"},  // a link to America/New_York
+        {"Europe/Kyiv", "Kyiw"},          // the library's cities are in Europe/Kiev
+        {"UTC", nullptr},
+        {"Etc/UTC", nullptr},
+        {"EST5EDT", nullptr},
+        {"Foo/Bar", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const std::optional<Place> place = source().default_place(c.zone);
+        ASSERT_EQ(place.has_value(), c.name != nullptr);
+        if (!place) continue;
+        EXPECT_EQ(place->name.toStdString(), c.name);
+        EXPECT_EQ(place->zone.id().toStdString(), c.zone);
+        EXPECT_EQ(place->origin, Place::Origin::Zone);
+    }
+    EXPECT_TRUE(source().default_place("Australia/Sydney")->southern());
+}
+
+TEST_F(Geonames, TypedCoordinatesTakeTheNearestCitysZone) {
+    EXPECT_EQ(source().nearest_zone({48.21, 16.37}), QByteArray("Europe/Vienna"));
+    EXPECT_EQ(source().nearest_zone({-33.87, 151.21}), QByteArray("Australia/Sydney"));
+    const std::vector<Place> found = find_places(source(), QStringLiteral("40.71N 74.01W"), QTimeZone::utc(), 5);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].zone.id().toStdString(), "America/New_York");
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
