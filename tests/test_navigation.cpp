@@ -4,6 +4,7 @@
 // warning Qt prints fails the test.
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QAccessible>
@@ -630,6 +631,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication application(argc, argv);
+    // The setting of a picked place, if any test writes one, goes to a test
+    // location, and a user's own pick never reaches the tests.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,12 +4,16 @@
 // Berlin hand the zone to the window or to month_phases.
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QHelpEvent>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,8 @@
 #include "monthsheet.h"
 #include "moon.h"
 #include "phaseline.h"
+#include "place.h"
+#include "placesettings.h"
 #include "sheetaccessible.h"
 #include "uquendar.h"
 
@@ -393,15 +400,17 @@ TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
     const QRegularExpression measures(QStringLiteral("^zu \\d{1,3} % beleuchtet · \\d{3}\\.\\d{3} km entfernt$"));
 
     const QStringList full = tooltip_of_day(24).split(QLatin1Char('\n'));
-    ASSERT_EQ(full.size(), 3);
+    ASSERT_EQ(full.size(), 4);
     EXPECT_EQ(full[0].toStdString(), "Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ");
     EXPECT_TRUE(full[1].startsWith(QStringLiteral("Vollmond · Mondalter "))) << full[1].toStdString();
     EXPECT_EQ(full[2].toStdString(), "zu 100 % beleuchtet · 356.672 km entfernt");
+    EXPECT_EQ(full[3].toStdString(), "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)");
 
     const QStringList plain = tooltip_of_day(23).split(QLatin1Char('\n'));
-    ASSERT_EQ(plain.size(), 3);
+    ASSERT_EQ(plain.size(), 4);
     EXPECT_EQ(plain[0].toStdString(), "Mittwoch, 23. Dezember 2026");
     EXPECT_TRUE(measures.match(plain[2]).hasMatch()) << plain[2].toStdString();
+    EXPECT_EQ(plain[3].toStdString(), "Monduntergang 08:06 · Mondaufgang 14:44 (Berlin, MEZ)");
 
     // From 2200 on the day tells its phase without a time.
     pick(2200, 1, 1);
@@ -507,6 +516,174 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     QToolTip::hideText();
 }
 
+// --- the place ---------------------------------------------------------------
+
+namespace {
+
+Place city(const char* name, double latitude, double longitude, const char* zone,
+           Place::Origin origin = Place::Origin::Zone) {
+    return Place{QString::fromUtf8(name), QString::fromUtf8(name), {latitude, longitude}, QTimeZone(zone), origin};
+}
+
+// The places of a few zones, as the window's directory of zones gives them.
+std::optional<Place> fake_zone_place(const QByteArray& zone) {
+    if (zone == "Europe/Berlin") return city("Berlin", 52.52437, 13.41053, "Europe/Berlin");
+    if (zone == "Australia/Sydney") return city("Sydney", -33.86785, 151.20732, "Australia/Sydney");
+    if (zone == "America/New_York") return city("New York City", 40.71427, -74.00597, "America/New_York");
+    return std::nullopt;
+}
+
+// A window whose system zone is zone (and whose setting lies in a scratch
+// directory), with the fake directory of zones.
+struct PlacedWindow {
+    QTemporaryDir home;
+    QString settings_file = home.filePath(QStringLiteral("quendar.ini"));
+    std::unique_ptr<TForm1> form;
+
+    explicit PlacedWindow(const char* zone, const QByteArray& settings_text = {}) {
+        if (!settings_text.isNull()) {
+            QFile file(settings_file);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(settings_text);
+        }
+        PlaceSetup setup;
+        const QByteArray id(zone);
+        setup.system_zone = [id] {
+            const std::optional<QTimeZone> known = known_zone(id);
+            return known ? SystemZone{*known, {}} : SystemZone{QTimeZone::utc(), id};
+        };
+        setup.zone_place = fake_zone_place;
+        setup.settings = PlaceSettings(settings_file);
+        form = std::make_unique<TForm1>(nullptr, std::move(setup));
+    }
+    QStringList entries() const {
+        QStringList texts;
+        for (const PhaseEntry* entry : form->phases1->entries()) texts << entry->toolTip();
+        return texts;
+    }
+    QString horizon(int year, int month, int day) {
+        form->mc1->setDate(QDate(year, month, day));
+        return form->model()->day_text(day).section(QLatin1Char('\n'), 3);
+    }
+};
+
+}  // namespace
+
+// The window starts with the place of the system's zone, on its clock; a zone
+// without a city leaves it without a place, on the zone's clock, and a zone
+// the system does not know falls back to UTC and says so in the panel.
+TEST(Place, TheZoneGivesThePlaceAndItsClock) {
+    struct Case { const char* zone; const char* place; const char* clock; const char* panel; };
+    for (const Case& c : std::vector<Case>{
+             {"Europe/Berlin", "Berlin", "Europe/Berlin", "Ort: Berlin · Zeitzone Europe/Berlin"},
+             {"Australia/Sydney", "Sydney", "Australia/Sydney", "Ort: Sydney · Zeitzone Australia/Sydney"},
+             {"UTC", "", "UTC", "Kein Ort: die Zeiten sind die der Zeitzone UTC."},
+             {"Foo/Bar", "", "UTC", "Die Zeitzone „Foo/Bar“ ist unbekannt; die Zeiten sind in UTC."}}) {
+        PlacedWindow window(c.zone);
+        const std::optional<Place>& place = window.form->model()->place();
+        EXPECT_EQ(place ? place->name.toStdString() : "", c.place) << c.zone;
+        EXPECT_EQ(window.form->model()->zone().id().toStdString(), c.clock) << c.zone;
+        EXPECT_TRUE(window.form->Panel1->toolTip().startsWith(QString::fromUtf8(c.panel)))
+            << window.form->Panel1->toolTip().toStdString();
+        // Without a place the days offer to pick one, and no file is written.
+        if (!place)
+            EXPECT_EQ(window.horizon(2026, 12, 24).toStdString(),
+                      "Mondaufgang und -untergang: einen Ort wählen mit Alt+O");
+        EXPECT_FALSE(QFile::exists(window.settings_file));
+    }
+}
+
+// A day's moonrise and moonset on the place's clock, in time order; a day
+// without one says so, and near the pole the Moon stays up or down for days.
+TEST(Place, MoonriseAndMoonsetOfTheDays) {
+    PlacedWindow window("Europe/Berlin");
+    struct Case { int year, month, day; const char* line; };
+    for (const Case& c : std::vector<Case>{
+             {2026, 12, 24, "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)"},
+             {2026, 12, 1, "Monduntergang 12:45 · kein Mondaufgang (Berlin, MEZ)"},
+             {2026, 12, 17, "Mondaufgang 12:01 · kein Monduntergang (Berlin, MEZ)"},
+             {2200, 1, 31, "Mondaufgang und -untergang ohne Uhrzeit (Berlin)"}})
+        EXPECT_EQ(window.horizon(c.year, c.month, c.day).toStdString(), c.line);
+
+    window.form->pick_place(city("Longyearbyen", 78.22, 15.65, "Arctic/Longyearbyen", Place::Origin::Picked));
+    EXPECT_EQ(window.horizon(2026, 12, 8).toStdString(), "Mond den ganzen Tag unter dem Horizont (Longyearbyen, MEZ)");
+    EXPECT_EQ(window.horizon(2026, 12, 24).toStdString(), "Mond den ganzen Tag über dem Horizont (Longyearbyen, MEZ)");
+    // Every event of the month is on its own day's line, in time order.
+    window.form->mc1->setDate(QDate(2026, 12, 1));
+    const std::vector<LocalHorizonEvent>& events = window.form->model()->horizon_events();
+    ASSERT_FALSE(events.empty());
+    for (std::size_t i = 1; i < events.size(); ++i) EXPECT_LT(events[i - 1].local, events[i].local);
+    for (const LocalHorizonEvent& e : events) {
+        const QString line = window.form->model()->day_text(e.local.date().day()).section(QLatin1Char('\n'), 3);
+        EXPECT_TRUE(line.contains(e.local.toString(QStringLiteral("HH:mm")))) << line.toStdString();
+    }
+}
+
+// A user in Berlin picks Sydney: every time is Sydney's, in AEDT, the
+// pictures and marks turn, and the pick is kept; going back to the zone's
+// place removes the setting.
+TEST(Place, ABerlinUserWhoPicksSydney) {
+    PlacedWindow window("Europe/Berlin");
+    TForm1& form = *window.form;
+    form.mc1->setDate(QDate(2026, 12, 15));
+    ASSERT_EQ(window.entries().at(3).toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
+
+    form.pick_place(city("Sydney", -33.86785, 151.20732, "Australia/Sydney", Place::Origin::Picked));
+    EXPECT_EQ(window.entries().at(3).toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 12:28 AEDT");
+    EXPECT_TRUE(window.horizon(2026, 12, 24).endsWith(QStringLiteral("(Sydney, AEDT)")));
+    EXPECT_TRUE(form.model()->southern());
+    QFile file(window.settings_file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved.contains("zone=Australia/Sydney")) << saved.toStdString();
+    file.close();
+
+    // The next start shows Sydney again.
+    {
+        PlacedWindow again("Europe/Berlin", saved);
+        ASSERT_TRUE(again.form->model()->place());
+        EXPECT_EQ(again.form->model()->place()->name.toStdString(), "Sydney");
+    }
+
+    form.use_zone_place();
+    EXPECT_FALSE(QFile::exists(window.settings_file));
+    EXPECT_EQ(form.model()->place()->name.toStdString(), "Berlin");
+    EXPECT_FALSE(form.model()->southern());
+    EXPECT_EQ(window.entries().at(3).toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
+}
+
+// A setting that makes no sense leaves the zone's place and is not touched.
+TEST(Place, ANonsenseSettingLeavesTheZonesPlaceAndTheFile) {
+    const QByteArray nonsense = "[Place]\nname=Nirgendwo\nlatitude=95\nlongitude=10\nzone=Europe/Berlin\n";
+    PlacedWindow window("Europe/Berlin", nonsense);
+    EXPECT_EQ(window.form->model()->place()->name.toStdString(), "Berlin");
+    QFile file(window.settings_file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), nonsense);
+}
+
+// For a southern place the sheet shows every picture turned in its place,
+// and the phase line's marks are turned too; the rest of the sheet is as in
+// the north.
+TEST(Place, SydneySeesTheMoonTurned) {
+    PlacedWindow window("Australia/Sydney");
+    TForm1& form = *window.form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.mc1->setDate(QDate(2026, 12, 15));
+    const auto age = [](TDateTime t) { return moon_age(t); };
+    const QImage south = compose_month_sheet(QSize(865, 581), 1.0, EncodeDate(2026, 12, 15),
+                                             turned_pictures(sheets()), age);
+    const auto grab = [&] {
+        return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_TRUE(wait_until([&] { return grab() == south; }));
+    const QuarterMarks south_marks = make_quarter_marks(turned_pictures(sheets()).large);
+    for (qreal ratio : {1.0, 2.0})
+        for (Quarter q : {Quarter::FirstQuarter, Quarter::LastQuarter})
+            EXPECT_EQ(form.phases1->marks().at(q, ratio), south_marks.at(q, ratio));
+}
+
 // What a screen reader is told when the month changes: a name change for
 // every day it has met that stays (with its new name), and the end of the
 // days that went.
@@ -558,6 +735,9 @@ int main(int argc, char** argv) {
     tzset();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The setting of a picked place, if any test writes one, goes to a test
+    // location, and a user's own pick never reaches the tests.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // The month sheet and the main window, off-screen (QT_QPA_PLATFORM=offscreen).
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <QApplication>
 #include <QDateEdit>
 #include <QHelpEvent>
@@ -934,6 +935,9 @@ TEST_F(FailingSheet, AnErrorThatIsNoExceptionClassIsReportedAsUnknown) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The setting of a picked place, if any test writes one, goes to a test
+    // location, and a user's own pick never reaches the tests.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "germantexts.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 
@@ -82,6 +83,33 @@ QString phase_full_text(const LocalPhase& phase) {
 QString phase_on_day_text(const LocalPhase& phase) {
     if (!phase.timed()) return quarter_name(phase.quarter) + QStringLiteral(" (ohne Uhrzeit)");
     return quarter_name(phase.quarter) + QStringLiteral(" um ") + clock_text(phase.local);
+}
+
+QString horizon_line(const DayHorizon& day, const QString& place_name, const QString& zone_name) {
+    const QString where = QStringLiteral(" (%1, %2)").arg(place_name, zone_name);
+    if (day.events.empty()) {
+        return (day.above ? QStringLiteral("Mond den ganzen Tag über dem Horizont")
+                          : QStringLiteral("Mond den ganzen Tag unter dem Horizont")) + where;
+    }
+    QStringList parts;
+    bool rises = false, sets = false;
+    for (const LocalHorizonEvent& event : day.events) {
+        const bool rise = event.crossing == HorizonCrossing::Rise;
+        (rise ? rises : sets) = true;
+        parts << (rise ? QStringLiteral("Mondaufgang ") : QStringLiteral("Monduntergang ")) +
+                     event.local.toString(QStringLiteral("HH:mm"));
+    }
+    if (!rises) parts << QStringLiteral("kein Mondaufgang");
+    if (!sets) parts << QStringLiteral("kein Monduntergang");
+    return parts.join(QStringLiteral(" · ")) + where;
+}
+
+QString untimed_horizon_line(const QString& place_name) {
+    return QStringLiteral("Mondaufgang und -untergang ohne Uhrzeit (%1)").arg(place_name);
+}
+
+QString no_place_horizon_line() {
+    return QStringLiteral("Mondaufgang und -untergang: einen Ort wählen mit Alt+O");
 }
 
 QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts) {

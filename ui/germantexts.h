@@ -46,6 +46,26 @@ QString phase_full_text(const LocalPhase& phase);
 // Uhrzeit)" from first_untimed_year on.
 QString phase_on_day_text(const LocalPhase& phase);
 
+// What the Moon does on a local day at a place, for its line in the day's
+// tooltip.
+struct DayHorizon {
+    std::vector<LocalHorizonEvent> events;  // the day's rises and sets, in time order
+    bool above = false;                     // without events: above the horizon all day (else below)
+};
+
+// The line of a day's moonrises and moonsets at the place named place_name,
+// with the zone's name of the day ("MEZ", "AEDT"; from noon for a day
+// without events):
+//   "Monduntergang 03:10 · Mondaufgang 14:32 (Berlin, MEZ)"
+//   "Mondaufgang 14:32 · kein Monduntergang (Berlin, MEZ)"
+//   "Mond den ganzen Tag über dem Horizont (Tromsø, MEZ)"
+QString horizon_line(const DayHorizon& day, const QString& place_name, const QString& zone_name);
+// The line from first_untimed_year on, when times of rise and set are not
+// known to the minute.
+QString untimed_horizon_line(const QString& place_name);
+// The line without a place: how to pick one.
+QString no_place_horizon_line();
+
 // What the tooltip of a day tells beyond its picture.
 struct DayFacts {
     long double lit_fraction;  // of the Moon's disc at the picture's instant, 0..1

@@ -1,5 +1,6 @@
 #include "monthmodel.h"
 
+#include "horizon.h"
 #include "moon.h"
 #include "phase_pictures.h"
 #include "phases.h"
@@ -62,8 +63,15 @@ void MonthModel::set_time_zone(const QTimeZone& zone) {
     emit month_changed();
 }
 
-void MonthModel::set_place(std::optional<ShownPlace> place) {
+void MonthModel::set_place(std::optional<Place> place) {
     place_ = std::move(place);
+    invalidate();
+    emit month_changed();
+}
+
+void MonthModel::set_clock(std::optional<Place> place, const QTimeZone& zone) {
+    place_ = std::move(place);
+    zone_ = zone;
     invalidate();
     emit month_changed();
 }
@@ -86,6 +94,7 @@ void MonthModel::invalidate() {
     days_.reset();
     phases_.reset();
     facts_.reset();
+    horizon_.reset();
     reported_ = false;
 }
 
@@ -130,6 +139,39 @@ const std::vector<LocalPhase>& MonthModel::phases() const {
     return *phases_;
 }
 
+const std::vector<LocalHorizonEvent>& MonthModel::horizon_events() const {
+    if (horizon_) return *horizon_;
+    horizon_.emplace();
+    if (!place_ || date_.year() >= first_untimed_year) return *horizon_;
+    try {
+        const GeoPlace geo{place_->position.latitude, place_->position.longitude};
+        horizon_ = month_horizon_events(date_.year(), date_.month(), zone(), geo,
+                                        [](const GeoPlace& at, TDateTime from, TDateTime to) {
+                                            return moon_rises_and_sets(at, from, to);
+                                        });
+    } catch (...) {
+        horizon_->clear();
+        computed_failure(message_of(std::current_exception()));
+    }
+    return *horizon_;
+}
+
+QString MonthModel::horizon_text(QDate date) const {
+    if (!place_) return no_place_horizon_line();
+    if (date.year() >= first_untimed_year) return untimed_horizon_line(place_->name);
+    DayHorizon day;
+    for (const LocalHorizonEvent& event : horizon_events())
+        if (event.local.date() == date) day.events.push_back(event);
+    const QDateTime noon(date, QTime(12, 0), zone());
+    if (day.events.empty()) {
+        // Up or down all day: where the Moon stands at noon tells which.
+        const GeoPlace geo{place_->position.latitude, place_->position.longitude};
+        day.above = moon_upper_limb_altitude(geo, to_tt(ut_instant(noon)).days) > 0;
+    }
+    const QDateTime& named = day.events.empty() ? noon : day.events.front().local;
+    return horizon_line(day, place_->name, german_zone_name(named));
+}
+
 const std::vector<DayFacts>& MonthModel::facts() const {
     if (facts_) return *facts_;
     std::vector<DayFacts> facts;
@@ -139,6 +181,7 @@ const std::vector<DayFacts>& MonthModel::facts() const {
             const QDate date(date_.year(), date_.month(), d);
             // The picture's instant: 12:00 of the day read as TT.
             facts.push_back(day_facts(to_datetime(date) + 0.5, phase_on(events, date)));
+            facts.back().horizon = horizon_text(date);
         }
     } catch (...) {
         facts.clear();

@@ -27,18 +27,10 @@
 #include "germantexts.h"
 #include "monthphases.h"
 #include "monthsheet.h"
+#include "place.h"
+#include "riseset.h"
 
 namespace quendar {
-
-// Where the user sees the Moon from: a place on the Earth with its time zone.
-struct ShownPlace {
-    QString name;             // "Berlin"
-    long double latitude;     // degrees, geodetic, north positive
-    long double longitude;    // degrees, east positive
-    QTimeZone zone;           // the zone of the place's clock
-
-    bool southern() const { return latitude < 0; }
-};
 
 // What the tooltip of a day tells beyond its picture, at the picture's
 // instant noon (12:00 of the day, read as TT like moon_age's argument): the
@@ -71,9 +63,14 @@ public:
     void set_phase_function(PhaseFunction phases);
     // The clock's zone while there is no place: the system's unless set.
     void set_time_zone(const QTimeZone& zone);
-    // The place the Moon is seen from; none by default.
-    void set_place(std::optional<ShownPlace> place);
-    const std::optional<ShownPlace>& place() const { return place_; }
+    // The place the Moon is seen from, with the zone of its clock; none by
+    // default.  Without a place there are no moonrise and moonset, and the
+    // Moon is seen as from the north.
+    void set_place(std::optional<Place> place);
+    // Both at once, with one change of month: the place (or none) and the
+    // clock's zone while there is no place.
+    void set_clock(std::optional<Place> place, const QTimeZone& zone);
+    const std::optional<Place>& place() const { return place_; }
 
     // The zone of every clock time shown: the place's, else the one set,
     // else the system's.
@@ -95,6 +92,10 @@ public:
     // The month's principal phases on the clock of zone(); empty when their
     // search failed.
     const std::vector<LocalPhase>& phases() const;
+    // The month's moonrises and moonsets at the place, on its clock, from
+    // the first local day's start to the last one's end, in time order; empty
+    // without a place and from first_untimed_year on.
+    const std::vector<LocalHorizonEvent>& horizon_events() const;
     // Tooltip and accessible name of a day of the month; empty for a day
     // outside it and for every day while days() is empty.
     QString day_text(int day) const;
@@ -116,12 +117,13 @@ private:
     void invalidate();
     void computed_failure(const QString& message) const;
     const std::vector<DayFacts>& facts() const;
+    QString horizon_text(QDate date) const;
 
     QDate date_;
     AgeFunction age_;
     PhaseFunction phase_function_;
     std::optional<QTimeZone> zone_;
-    std::optional<ShownPlace> place_;
+    std::optional<Place> place_;
     bool defer_next_ = false;
     quint64 generation_ = 0;
     QTimer pending_;
@@ -130,6 +132,7 @@ private:
     mutable std::optional<std::vector<DayPhase>> days_;
     mutable std::optional<std::vector<LocalPhase>> phases_;
     mutable std::optional<std::vector<DayFacts>> facts_;
+    mutable std::optional<std::vector<LocalHorizonEvent>> horizon_;
     mutable bool reported_ = false;  // a failure of this month was reported
 };
 

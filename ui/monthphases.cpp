@@ -45,6 +45,19 @@ std::vector<LocalPhase> month_phases(int year, int month, const QTimeZone& zone,
     return shown;
 }
 
+std::vector<LocalHorizonEvent> month_horizon_events(int year, int month, const QTimeZone& zone,
+                                                    const GeoPlace& place, const HorizonFunction& horizon) {
+    constexpr TDateTime minute = 1.0 / 1440;
+    const TtSpan span = month_span(year, month, zone);
+    std::vector<LocalHorizonEvent> shown;
+    for (const HorizonEvent& event : horizon(place, clamped(span.from.days - minute), clamped(span.to.days + minute))) {
+        const QDateTime local = nearest_minute(civil_time(TtInstant{event.instant}, zone));
+        if (local.date().year() == year && local.date().month() == month)
+            shown.push_back(LocalHorizonEvent{event.crossing, local});
+    }
+    return shown;
+}
+
 const LocalPhase* phase_on(const std::vector<LocalPhase>& phases, QDate date) {
     const auto found = std::find_if(phases.begin(), phases.end(),
                                     [&](const LocalPhase& p) { return p.local.date() == date; });

@@ -1,5 +1,5 @@
-// The principal phases of the Moon that fall in a calendar month on the
-// clock of a time zone.
+// The principal phases of the Moon, and its rises and sets at a place, that
+// fall in a calendar month on the clock of a time zone.
 #pragma once
 
 #include <QDate>
@@ -11,6 +11,7 @@
 
 #include "civiltime.h"
 #include "phases.h"
+#include "riseset.h"
 
 namespace quendar {
 
@@ -45,6 +46,23 @@ TtSpan month_span(int year, int month, const QTimeZone& zone);
 // year 9999 is never asked for.  Throws what phases and delta_t throw.
 std::vector<LocalPhase> month_phases(int year, int month, const QTimeZone& zone,
                                      const PhaseFunction& phases);
+
+// moon_rises_and_sets or a stand-in (for tests).
+using HorizonFunction =
+    std::function<std::vector<HorizonEvent>(const GeoPlace& place, TDateTime from_tt, TDateTime to_tt)>;
+
+// A moonrise or moonset on a zone's clock.
+struct LocalHorizonEvent {
+    HorizonCrossing crossing;
+    QDateTime local;  // rounded to the nearest minute; its date is the event's day
+};
+
+// The moonrises and moonsets at place whose local date (after rounding to
+// the minute) lies in the given month, in time order: one query for the
+// month's span in TT, widened by a minute on each side for the rounding.
+// Throws what horizon and delta_t throw.
+std::vector<LocalHorizonEvent> month_horizon_events(int year, int month, const QTimeZone& zone,
+                                                    const GeoPlace& place, const HorizonFunction& horizon);
 
 // The phase whose local date is date, or nullptr.  (Principal phases are
 // six days apart or more, so a day holds one at most.)

@@ -111,6 +111,13 @@ void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPh
     }
 }
 
+void PhaseLine::set_marks(QuarterMarks marks) {
+    // The entries refer to marks_, which stays where it is: they show the
+    // new marks at their next paint.
+    marks_ = std::move(marks);
+    for (PhaseEntry* entry : entries()) entry->update();
+}
+
 QList<PhaseEntry*> PhaseLine::entries() const {
     return findChildren<PhaseEntry*>(Qt::FindDirectChildrenOnly);
 }

@@ -56,6 +56,10 @@ public:
 
     QList<PhaseEntry*> entries() const;
 
+    // The marks the entries show: turned for the southern sky, or not.
+    void set_marks(QuarterMarks marks);
+    const QuarterMarks& marks() const { return marks_; }
+
 private:
     QuarterMarks marks_;
 };

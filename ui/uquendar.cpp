@@ -1,11 +1,14 @@
 #include "uquendar.h"
 
 #include <QEvent>
+#include <QMenu>
 #include <QPalette>
+#include <QShortcut>
 #include <QTimer>
 
 #include "civiltime.h"
 #include "navigation.h"
+#include "placedialog.h"
 #include "sheetaccessible.h"
 
 namespace quendar {
@@ -29,7 +32,8 @@ const QColor navy(0, 0, 128);
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) {
+TForm1::TForm1(QWidget* parent, PlaceSetup places)
+    : QWidget(parent), places_(std::move(places)), model_(new MonthModel(this)) {
     install_accessibility_factory();
 
     // Form1: fixed client area, title bar with system menu and close button
@@ -101,6 +105,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) 
     phases1->setGeometry(phase_line_left, 0, client_width - phase_line_left - phase_line_right_margin,
                          panel_height);
 
+    // The place: the user's pick, else the time zone's place.  Set before
+    // the views observe the model, so that nothing is computed for the
+    // month the window is made with.
+    if (!places_.source) {
+        places_.source = [] { return std::make_shared<const GeonamesPlaceSource>(); };
+    }
+    if (!places_.zone_place) {
+        places_.zone_place = [this](const QByteArray& zone_id) { return source()->default_place(zone_id); };
+    }
+    system_ = places_.system_zone();
+    zone_place_ = places_.zone_place(system_.zone.id());
+    const std::optional<Place> picked = places_.settings.load();
+    model_->set_clock(picked ? picked : zone_place_, system_.zone);
+    show_place();
+
     failures_ = new FailureReport(this, mc1);
     Paintbox1->OnPaint = [this](QObject* sender) { Paintbox1Paint(sender); };
     Paintbox1->OnToolTip = [this](QPoint point) { return tooltip_at(point); };
@@ -114,6 +133,71 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) 
     connect(model_, &MonthModel::month_changed, this, &TForm1::show_month);
     connect(model_, &MonthModel::failed, failures_, &FailureReport::report);
     wire_navigation(Paintbox1, mc1, button1, [this] { model_->defer_next_month(); });
+
+    auto* place_key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    connect(place_key, &QShortcut::activated, this, &TForm1::choose_place);
+    Paintbox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Paintbox1, &QWidget::customContextMenuRequested, this, &TForm1::show_sheet_menu);
+}
+
+std::shared_ptr<const PlaceSource> TForm1::source() {
+    if (!source_) source_ = places_.source();
+    return source_;
+}
+
+void TForm1::show_sheet_menu(QPoint at) {
+    QMenu menu(this);
+    QAction* place = menu.addAction(QStringLiteral("&Ort wählen…"));
+    place->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+    connect(place, &QAction::triggered, this, &TForm1::choose_place);
+    menu.exec(Paintbox1->mapToGlobal(at));
+}
+
+void TForm1::choose_place() {
+    PlaceDialog dialog(source(), zone_place_, system_.zone, this);
+    dialog.exec();
+    switch (dialog.outcome()) {
+    case PlaceDialog::Outcome::Picked:
+        if (dialog.picked()) pick_place(*dialog.picked());
+        break;
+    case PlaceDialog::Outcome::BackToZonePlace:
+        use_zone_place();
+        break;
+    case PlaceDialog::Outcome::Cancelled:
+        break;
+    }
+}
+
+void TForm1::pick_place(const Place& place) {
+    model_->set_place(place);
+    show_place();
+    // The pick holds for the session even where it cannot be kept.
+    if (const std::optional<QString> problem = places_.settings.save(place)) failures_->report(*problem);
+}
+
+void TForm1::use_zone_place() {
+    model_->set_place(zone_place_);
+    show_place();
+    if (const std::optional<QString> problem = places_.settings.remove()) failures_->report(*problem);
+}
+
+void TForm1::show_place() {
+    QStringList lines;
+    if (system_.fell_back()) lines << system_.notice();
+    if (const std::optional<Place>& place = model_->place()) {
+        lines << QStringLiteral("Ort: %1 · Zeitzone %2").arg(place->label.isEmpty() ? place->name : place->label,
+                                                            QString::fromUtf8(place->zone.id()));
+        lines << QStringLiteral("Einen anderen Ort wählen: Alt+O");
+    } else {
+        lines << QStringLiteral("Kein Ort: die Zeiten sind die der Zeitzone %1.")
+                     .arg(QString::fromUtf8(model_->zone().id()));
+        lines << QStringLiteral("Einen Ort wählen: Alt+O");
+    }
+    Panel1->setToolTip(lines.join(QLatin1Char('\n')));
+    if (model_->southern() != southern_marks_) {
+        southern_marks_ = model_->southern();
+        phases1->set_marks(make_quarter_marks((southern_marks_ ? image1->Turned() : image1->Picture()).large));
+    }
 }
 
 TDateTime TForm1::picked_date() const {
@@ -129,7 +213,10 @@ void TForm1::set_phase_function(PhaseFunction phases) {
 }
 
 void TForm1::set_time_zone(const QTimeZone& zone) {
-    model_->set_time_zone(zone);
+    system_ = SystemZone{zone, {}};
+    zone_place_ = places_.zone_place(zone.id());
+    model_->set_clock(zone_place_, zone);
+    show_place();
 }
 
 void TForm1::show_month() {

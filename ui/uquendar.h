@@ -21,15 +21,35 @@
 #include "monthmodel.h"
 #include "paintbox.h"
 #include "phaseline.h"
+#include "place.h"
+#include "placedirectory.h"
+#include "placesettings.h"
 #include "sheetimage.h"
+
+#include <functional>
+#include <memory>
 
 namespace quendar {
 
 
+// Where the window's place comes from; the defaults are the system's, tests
+// give their own.
+struct PlaceSetup {
+    // The system's time zone (TZ, else /etc/localtime; UTC for a zone the
+    // system does not know).
+    std::function<SystemZone()> system_zone = [] { return quendar::system_zone(); };
+    // The place of a zone: its most populous city; nullopt for none.
+    std::function<std::optional<Place>(const QByteArray& zone_id)> zone_place;
+    // The directory the dialog searches; made when first needed.
+    std::function<std::shared_ptr<const PlaceSource>()> source;
+    // The one setting, the picked place.
+    PlaceSettings settings;
+};
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(QWidget* parent = nullptr, PlaceSetup places = {});
 
     QLabel* label1;
     DatePicker* mc1;
@@ -59,7 +79,18 @@ public:
     // by tests) and the time zone of their clock times (the system's unless
     // set).
     void set_phase_function(PhaseFunction phases);
+    // Shows the Moon as if zone were the system's: from the zone's place, on
+    // its clock (tests).  A picked place gives way to it.
     void set_time_zone(const QTimeZone& zone);
+
+    // Opens the dialog "Ort" (Alt+O, and the sheet's context menu) and takes
+    // what the user chooses there: a place, which is saved, or the time
+    // zone's place, which removes the setting.
+    void choose_place();
+    // Takes place as the user's pick (what choose_place does with it).
+    void pick_place(const Place& place);
+    // Goes back to the time zone's place (what choose_place does then).
+    void use_zone_place();
 
 protected:
     bool event(QEvent* event) override;
@@ -72,7 +103,17 @@ private:
     // kept already, and has it painted.
     void refresh_sheet();
     QString tooltip_at(QPoint point) const;
+    // The place shown, in the panel's tooltip, and the phase line's marks for
+    // its hemisphere.
+    void show_place();
+    void show_sheet_menu(QPoint at);
+    std::shared_ptr<const PlaceSource> source();
 
+    PlaceSetup places_;
+    SystemZone system_;
+    std::optional<Place> zone_place_;
+    std::shared_ptr<const PlaceSource> source_;
+    bool southern_marks_ = false;  // the phase line's marks are turned
     MonthModel* model_;
     SheetImage sheet_;
     bool refresh_queued_ = false;
