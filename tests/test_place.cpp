@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <string>
 
 #include "place.h"
@@ -31,6 +32,15 @@
 #include "zoneplaces.h"
 
 using namespace quendar;
+
+namespace quendar {
+// A failed comparison of places shows the places, to the last digit.
+void PrintTo(const Place& place, std::ostream* os) {
+    *os << '{' << place.name.toStdString() << " | " << place.label.toStdString() << " | "
+        << std::setprecision(17) << place.position.latitude << ", " << place.position.longitude << " | "
+        << place.zone.id().toStdString() << (place.origin == Place::Origin::Zone ? " | Zone}" : " | Picked}");
+}
+}  // namespace quendar
 
 namespace {
 
