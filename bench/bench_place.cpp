@@ -1,9 +1,11 @@
 // The place's costs.  At start the program looks up the default place of the
 // system's zone on a worker thread (find_default_place_async); the first use
 // of libgeonames unpacks its compressed city table, so BM_DefaultPlaceFirstUse
-// is only the cold cost when it runs first in its process:
+// is only the cold cost when it runs alone in its process, and so is
+// BM_ZonePlaceFirstUse, whose first QTimeZone of the zone reads its file:
 //
-//   build/bench/bench_place --benchmark_filter=FirstUse
+//   build/bench/bench_place --benchmark_filter=DefaultPlaceFirstUse
+//   build/bench/bench_place --benchmark_filter=ZonePlaceFirstUse
 //   build/bench/bench_place --benchmark_filter=-FirstUse --benchmark_repetitions=10
 //       --benchmark_report_aggregates_only=true   (one line)
 //
@@ -11,12 +13,16 @@
 // launch of the worker and the wait for its answer when the window needs it,
 // here at once (the worst case); the lookup's own CPU time runs on the worker.
 // The searches are the dialog's, run off the main thread as the user types.
+// BM_ZonePlace is the default place from the table generated from
+// libgeonames (zoneplaces.h), which needs no libgeonames at all: what the
+// start costs when it takes the place from there.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
 #include "place.h"
 #include "placedirectory.h"
+#include "zoneplaces.h"
 
 namespace {
 
@@ -45,6 +51,18 @@ void BM_StartDefaultPlaceLookup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartDefaultPlaceLookup)->Unit(benchmark::kMillisecond);
+
+void BM_ZonePlaceFirstUse(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(quendar::zone_place("Europe/Berlin"));
+}
+BENCHMARK(BM_ZonePlaceFirstUse)->Iterations(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_ZonePlace(benchmark::State& state, const char* zone) {
+    const QByteArray id(zone);
+    for (auto _ : state) benchmark::DoNotOptimize(quendar::zone_place(id));
+}
+BENCHMARK_CAPTURE(BM_ZonePlace, Berlin, "Europe/Berlin")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ZonePlace, UtcNone, "UTC")->Unit(benchmark::kMicrosecond);
 
 void BM_Search(benchmark::State& state, const char* text) {
     const QString query = QString::fromUtf8(text);

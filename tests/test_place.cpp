@@ -1,7 +1,8 @@
 // The user's place, off-screen: typed coordinates, the system's zone, the
 // default place of a zone and the search, through a small directory of
 // cities of the tests' own; the one setting in files of the tests; the
-// dialog "Ort" by keys; and a few answers of the real libgeonames.
+// dialog "Ort" by keys; and a few answers of the real libgeonames, and of the
+// table of every zone's place generated from it.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -21,14 +22,25 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <string>
 
 #include "place.h"
 #include "placedialog.h"
 #include "placedirectory.h"
 #include "placesettings.h"
+#include "zoneplaces.h"
 
 using namespace quendar;
+
+namespace quendar {
+// A failed comparison of places shows the places, to the last digit.
+void PrintTo(const Place& place, std::ostream* os) {
+    *os << '{' << place.name.toStdString() << " | " << place.label.toStdString() << " | "
+        << std::setprecision(17) << place.position.latitude << ", " << place.position.longitude << " | "
+        << place.zone.id().toStdString() << (place.origin == Place::Origin::Zone ? " | Zone}" : " | Picked}");
+}
+}  // namespace quendar
 
 namespace {
 
@@ -601,6 +613,57 @@ TEST_F(Geonames, TypedCoordinatesTakeTheNearestCitysZone) {
     const std::vector<Place> found = find_places(source(), QStringLiteral("40.71N 74.01W"), QTimeZone::utc(), 5);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].zone.id().toStdString(), "America/New_York");
+}
+
+// --- the table of the zones' places ---
+
+TEST(ZonePlace, MostPopulousCityOfTheZoneUnderTheIdAsGiven) {
+    struct Case {
+        const char* zone;
+        const char* name;  // nullptr: none
+        double latitude, longitude;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "Berlin", 52.52, 13.41},
+        {"America/New_York", "New York City", 40.71, -74.01},
+        {"Australia/Sydney", "Sydney", -33.87, 151.21},
+        {"Europe/Kyiv", "Kyiw", 50.45, 30.52},
+        {"Europe/Kiev", "Kyiw", 50.45, 30.52},  // the same zone under its old name
+        {"US/Eastern", "New York City", 40.71, -74.01},
+        {"UTC", nullptr, 0, 0},
+        {"Etc/GMT+5", nullptr, 0, 0},
+        {"Foo/Bar", nullptr, 0, 0},
+        {"europe/berlin", nullptr, 0, 0},
+        {"Europe/Berli", nullptr, 0, 0},
+        {"Europe/Berlin/", nullptr, 0, 0},
+        {"", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const std::optional<Place> place = zone_place(QByteArray(c.zone));
+        ASSERT_EQ(place.has_value(), c.name != nullptr);
+        if (!place) continue;
+        EXPECT_EQ(place->name.toStdString(), c.name);
+        EXPECT_NEAR(place->position.latitude, c.latitude, 0.005);
+        EXPECT_NEAR(place->position.longitude, c.longitude, 0.005);
+        EXPECT_EQ(place->southern(), c.latitude < 0);
+        EXPECT_TRUE(place->zone.isValid());
+        EXPECT_EQ(place->zone.id().toStdString(), c.zone);
+        EXPECT_EQ(place->origin, Place::Origin::Zone);
+    }
+    EXPECT_EQ(zone_place("Europe/Berlin")->label.toStdString(), "Berlin, Deutschland");
+    EXPECT_EQ(zone_place("Europe/Vienna")->label.toStdString(), "Wien, Österreich");
+}
+
+TEST_F(Geonames, ZonePlaceIsTheLibrarysDefaultPlaceToTheLastDigit) {
+    // Zones of every continent, both hemispheres and sides of Greenwich,
+    // links, and labels with apostrophes and letters beyond ASCII.
+    for (const char* zone : {"Europe/Berlin", "Europe/Kiev", "US/Eastern", "America/Sao_Paulo", "Asia/Tokyo",
+                             "Africa/Abidjan", "Africa/Algiers", "Pacific/Auckland", "America/Argentina/Buenos_Aires",
+                             "Asia/Kolkata", "Asia/Calcutta", "Atlantic/Reykjavik", "UTC", "Etc/GMT-3"}) {
+        SCOPED_TRACE(zone);
+        EXPECT_EQ(zone_place(zone), source().default_place(zone));
+    }
 }
 
 int main(int argc, char** argv) {
