@@ -10,7 +10,7 @@
 # client area) the pointer rests there until a tooltip shows, and the shot
 # is of the screen around the window, tooltip included.  The program runs on
 # a virtual X server (Xvfb with openbox) in German, on Berlin's clock, on
-# today's month.  Needs Xvfb, openbox, xdotool, xprop and import (imagemagick).
+# today's month (SHOT_TZ gives another clock and place).  Needs Xvfb, openbox, xdotool, xprop and import (imagemagick).
 set -euo pipefail
 
 out=${1:-docs/screenshot.png}
@@ -29,7 +29,7 @@ x11_screen=2600x1600x24
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/x11_session.sh"
 start_x11_session || { echo "$x11_error" >&2; exit 1; }
 
-env -u LANGUAGE -u LC_TIME TZ=Europe/Berlin LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
+env -u LANGUAGE -u LC_TIME TZ="${SHOT_TZ:-Europe/Berlin}" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
     QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$quendar" </dev/null >/dev/null 2>&1 &
 quendar_pid=$!
 wait_for 20 find_window "$quendar_pid" || { echo "no Quendar window" >&2; exit 1; }

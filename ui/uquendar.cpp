@@ -9,6 +9,7 @@
 #include "civiltime.h"
 #include "navigation.h"
 #include "placedialog.h"
+#include "zoneplaces.h"
 #include "sheetaccessible.h"
 
 namespace quendar {
@@ -111,9 +112,10 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places)
     if (!places_.source) {
         places_.source = [] { return std::make_shared<const GeonamesPlaceSource>(); };
     }
-    if (!places_.zone_place) {
-        places_.zone_place = [this](const QByteArray& zone_id) { return source()->default_place(zone_id); };
-    }
+    // The place of the zone comes from a table made from the same
+    // directory (tools/gen_zone_places): the directory itself takes tens of
+    // milliseconds to load, and is loaded only for the dialog.
+    if (!places_.zone_place) places_.zone_place = [](const QByteArray& zone_id) { return zone_place(zone_id); };
     system_ = places_.system_zone();
     zone_place_ = places_.zone_place(system_.zone.id());
     const std::optional<Place> picked = places_.settings.load();

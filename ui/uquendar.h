@@ -38,7 +38,8 @@ struct PlaceSetup {
     // The system's time zone (TZ, else /etc/localtime; UTC for a zone the
     // system does not know).
     std::function<SystemZone()> system_zone = [] { return quendar::system_zone(); };
-    // The place of a zone: its most populous city; nullopt for none.
+    // The place of a zone: its most populous city; nullopt for none (the
+    // generated table of zoneplaces.h unless given).
     std::function<std::optional<Place>(const QByteArray& zone_id)> zone_place;
     // The directory the dialog searches; made when first needed.
     std::function<std::shared_ptr<const PlaceSource>()> source;
