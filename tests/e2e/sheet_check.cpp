@@ -3,10 +3,11 @@
 // the sheet that the Moon's age at 12:00 of that day selects, and the picture
 // places of the cells without a day must be black.
 //
-//   sheet_check SCREENSHOT PICTURE_SHEET YEAR MONTH [SCALE]
+//   sheet_check SCREENSHOT PICTURE_SHEET YEAR MONTH [SCALE [south]]
 //
 // SCALE is the device pixel ratio of the screenshot (1 or 2); PICTURE_SHEET
-// is the sheet of that scale.  Exit status 0 when everything matches, 1 on a
+// is the sheet of that scale.  With "south" every picture must show turned by
+// 180 degrees in its cell, as a southern place sees the Moon.  Exit status 0 when everything matches, 1 on a
 // mismatch, 2 on bad arguments.  The layout is written out here on purpose,
 // independently of the program's own code.
 #include <QImage>
@@ -26,11 +27,14 @@ namespace {
 
 constexpr int margin = 54, column_width = 108, grid_top = 98, row_height = 77;
 
-bool same_pixels(const QImage& a, QRect ra, const QImage& b, QRect rb) {
+// Whether a's rectangle ra holds b's rectangle rb, pixel for pixel, or turned
+// by 180 degrees.
+bool same_pixels(const QImage& a, QRect ra, const QImage& b, QRect rb, bool turned) {
     for (int y = 0; y < ra.height(); ++y)
-        for (int x = 0; x < ra.width(); ++x)
-            if (a.pixel(ra.left() + x, ra.top() + y) != b.pixel(rb.left() + x, rb.top() + y))
-                return false;
+        for (int x = 0; x < ra.width(); ++x) {
+            const int bx = turned ? rb.right() - x : rb.left() + x, by = turned ? rb.bottom() - y : rb.top() + y;
+            if (a.pixel(ra.left() + x, ra.top() + y) != b.pixel(bx, by)) return false;
+        }
     return true;
 }
 
@@ -44,14 +48,15 @@ bool all_black(const QImage& a, QRect r) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: sheet_check SCREENSHOT PICTURE_SHEET YEAR MONTH [SCALE]\n");
+    if (argc < 5 || argc > 7 || (argc == 7 && std::string(argv[6]) != "south")) {
+        std::fprintf(stderr, "usage: sheet_check SCREENSHOT PICTURE_SHEET YEAR MONTH [SCALE [south]]\n");
         return 2;
     }
+    const bool south = argc == 7;
     const QImage shot = QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
     const QImage sheet = QImage(QString::fromLocal8Bit(argv[2])).convertToFormat(QImage::Format_RGB32);
     const int year = std::atoi(argv[3]), month = std::atoi(argv[4]);
-    const int scale = argc == 6 ? std::atoi(argv[5]) : 1;
+    const int scale = argc >= 6 ? std::atoi(argv[5]) : 1;
     if (shot.isNull() || sheet.isNull() || year < 1 || year > 9999 || month < 1 || month > 12 ||
         scale < 1 || scale > 4) {
         std::fprintf(stderr, "sheet_check: bad arguments or unreadable image\n");
@@ -97,8 +102,8 @@ int main(int argc, char* argv[]) {
         indices += (d > 1 ? " " : "") + std::to_string(k);
         const quendar::PictureRect s = quendar::phase_picture_rect(k);
         const QRect source(s.left * scale, s.top * scale, 52 * scale, 52 * scale);
-        if (!same_pixels(shot, picture_place(first_cell + d - 1), sheet, source)) {
-            std::printf("day %d: the cell does not show picture %d\n", d, k);
+        if (!same_pixels(shot, picture_place(first_cell + d - 1), sheet, source, south)) {
+            std::printf("day %d: the cell does not show picture %d%s\n", d, k, south ? " turned" : "");
             ++failures;
         }
     }

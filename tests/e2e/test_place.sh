@@ -1,0 +1,127 @@
+#!/bin/bash
+# End-to-end test of the place on a virtual X server: the southern view and
+# moonrise and moonset of the time zone's place, the dialog "Ort" driven with
+# xdotool, and the one setting, written only when the user picks a place.
+#
+#   test_place.sh QUENDAR SHEET_CHECK PICTURE_SHEET
+#
+# The same tools as test_window.sh.  Exit status 0 on success, 77 when a tool
+# is missing outside CI.
+set -u
+
+quendar=$1
+sheet_check=$2
+picture_sheet=$3
+atspi_read=$(dirname "$0")/atspi_read.py
+
+fail() { echo "FAIL: $*"; exit 1; }
+step() { echo "--- $*"; }
+missing() {
+    [ "${CI:-}" = true ] && fail "$1 is not installed"
+    echo "SKIP: $1 is not installed"
+    exit 77
+}
+source "$(dirname "${BASH_SOURCE[0]}")/../x11_session.sh"
+
+for tool in Xvfb openbox xdotool xwininfo xprop import dbus-run-session; do
+    command -v "$tool" >/dev/null || missing "$tool"
+done
+[ -x /usr/libexec/at-spi-bus-launcher ] || missing at-spi2-core
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing python3-pyatspi
+
+if [ -z "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
+    QUENDAR_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+quendar_pid=
+cleanup() {
+    stop_x11_session $quendar_pid
+    if [ -n "${QUENDAR_E2E_SHOTS:-}" ]; then
+        mkdir -p "$QUENDAR_E2E_SHOTS" && cp "$work"/*.png "$QUENDAR_E2E_SHOTS"/ 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+step "virtual X server and window manager"
+start_x11_session || fail "$x11_error"
+
+# start ZONE HOME: the program on ZONE's clock with HOME as the user's home
+# (and its standard locations inside it), accessible as if a screen reader ran.
+start() {
+    mkdir -p "$2"
+    env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME -u XDG_CONFIG_HOME \
+        -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
+        TZ="$1" HOME="$2" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
+    quendar_pid=$!
+    wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+    xdotool windowactivate --sync "$wid" || fail "cannot activate the window"
+}
+stop() {
+    close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
+    quendar_pid=
+}
+# Picks 15 December 2026, the month the checks below know.
+december_2026() {
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 40 '15.12.2026'
+    xdotool key Return
+}
+# read_day DAY: what a screen reader reads of that day of the sheet.
+read_day() {
+    timeout 60 /usr/bin/python3 "$atspi_read" "$quendar_pid" "$1" >"$work/atspi.txt" 2>&1 ||
+        fail "AT-SPI did not deliver the sheet: $(cat "$work/atspi.txt")"
+    grep $'^day\t' "$work/atspi.txt"
+}
+# Files under a home, as "path" lines.
+files_under() { (cd "$1" && find . -type f | sort); }
+
+step "Sydney: the pictures are turned, and the days tell Sydney's rise and set in AEDT"
+start Australia/Sydney "$work/sydney"
+december_2026
+shows_south() {
+    import -window "$wid" "png:$work/sydney.png" 2>/dev/null &&
+        "$sheet_check" "$work/sydney.png" "$picture_sheet" 2026 12 1 south >"$work/check.log" 2>&1
+}
+wait_for 60 shows_south || { cat "$work/check.log"; fail "the sheet does not show December 2026 turned"; }
+cat "$work/check.log"
+read_day 23 | grep -Eq 'Mond(auf|unter)gang [0-9]{2}:[0-9]{2} · .*\(Sydney, AEDT\)$' ||
+    fail "the 23rd has no rise and set of Sydney in AEDT"
+stop
+
+step "Berlin with a fresh home: nothing is written under it"
+home=$work/berlin
+start Europe/Berlin "$home"
+december_2026
+read_day 23 | grep -Eq '\(Berlin, MEZ\)$' || fail "the 23rd has no rise and set of Berlin"
+[ -z "$(files_under "$home")" ] || fail "files written under HOME: $(files_under "$home")"
+
+step "Alt+O, Wien, Enter: Vienna's times, and the setting is written"
+xdotool key --clearmodifiers alt+o
+wait_for 20 eval 'xdotool search --onlyvisible --pid "$quendar_pid" --name "^Ort" >/dev/null' ||
+    fail "no dialog Ort"
+import -window root "png:$work/dialog.png" 2>/dev/null
+xdotool type --delay 60 'Wien'
+sleep 2  # the matches, searched off the main thread
+import -window root "png:$work/dialog_wien.png" 2>/dev/null
+xdotool key Return
+day_is_wien() { read_day 23 | grep -Eq '\(Wien, MEZ\)$'; }
+wait_for 30 day_is_wien || {
+    import -window root "png:$work/after_enter.png" 2>/dev/null
+    fail "the 23rd has no rise and set of Wien: $(grep $'^day\t' "$work/atspi.txt")"
+}
+setting=$home/.config/quendar/quendar.ini
+[ -f "$setting" ] || fail "no setting at $setting; files: $(files_under "$home")"
+grep -q '^zone=Europe/Vienna' "$setting" || fail "the setting does not hold Vienna: $(cat "$setting")"
+[ "$(files_under "$home")" = "./.config/quendar/quendar.ini" ] ||
+    fail "more than the setting under HOME: $(files_under "$home")"
+stop
+
+step "a restart shows Wien again"
+start Europe/Berlin "$home"
+december_2026
+read_day 23 | grep -Eq '\(Wien, MEZ\)$' || fail "after a restart the 23rd is not Wien's"
+stop
+echo "PASS"
