@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <exception>
+#include <vector>
 
 #include "monthphases.h"
 #include "monthsheet.h"
@@ -45,6 +46,12 @@ QString phase_full_text(const LocalPhase& phase);
 // The phase in a day's tooltip: "Vollmond um 02:28 MEZ", or "Vollmond (ohne
 // Uhrzeit)" from first_untimed_year on.
 QString phase_on_day_text(const LocalPhase& phase);
+
+// What a screen reader announces for a newly shown month: its title and its
+// principal phases on the clock, "Januar 2027. Neumond 7. Januar 21:24,
+// Erstes Viertel 15. Januar 21:58, ..." (the days alone from
+// first_untimed_year on); the title alone for a month without phases.
+QString month_announcement(const QString& month_title, const std::vector<LocalPhase>& phases);
 
 // What the tooltip of a day tells beyond its picture.
 struct DayFacts {

@@ -4,6 +4,8 @@
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QPointer>
+#include <QTimer>
 
 #include "phaseline.h"
 
@@ -23,6 +25,33 @@ void notify(QAccessibleEvent& event) {
     if (observer()) observer()(&event);
     QAccessible::updateAccessibility(&event);
 }
+
+// The text that announce() is to send about its target, once the events
+// queued now have been handled; a child of the target.
+class Announcement : public QObject {
+    Q_OBJECT
+public:
+    explicit Announcement(QWidget* target) : QObject(target), target_(target) {}
+
+    void send_later(const QString& text) {
+        text_ = text;
+        if (queued_) return;
+        queued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            queued_ = false;
+            if (text_ == target_->accessibleDescription()) return;
+            target_->setAccessibleDescription(text_);  // sends no event of its own (Qt 6.4)
+            if (!listened()) return;
+            QAccessibleEvent changed(target_, QAccessible::DescriptionChanged);
+            notify(changed);
+        });
+    }
+
+private:
+    QWidget* target_;
+    QString text_;
+    bool queued_ = false;
+};
 
 // Holds a sheet's SheetCells as a child object of the sheet, so that the
 // factory can find it and it lives as long as the sheet.
@@ -65,7 +94,8 @@ private:
 class SheetAccessible : public QAccessibleWidget {
 public:
     SheetAccessible(QWidget* sheet, const SheetCells& cells)
-        : QAccessibleWidget(sheet, QAccessible::List), cells_(cells), announced_(cells.count()) {}
+        : QAccessibleWidget(sheet, QAccessible::List), cells_(cells), announced_(cells.count()),
+          selected_(picked()) {}
 
     ~SheetAccessible() override {
         for (QAccessible::Id id : std::as_const(days_)) QAccessible::deleteAccessibleInterface(id);
@@ -90,8 +120,43 @@ public:
         return nullptr;
     }
 
+    QAccessibleInterface* focusChild() const override {
+        const int day = picked();
+        return day > 0 && widget()->hasFocus() ? day_interface(day) : nullptr;
+    }
+
     const SheetCells& cells() const { return cells_; }
     QWidget* sheet() const { return widget(); }
+
+    // The picked day, 0 while the sheet shows no days.
+    int picked() const {
+        const int day = cells_.picked ? cells_.picked() : 0;
+        return day >= 1 && day <= childCount() ? day : 0;
+    }
+
+    // The picked day moved: the selection follows it, and so does the focus
+    // while the sheet has it.
+    void day_picked() {
+        const int day = picked();
+        if (day != selected_) {
+            QAccessible::State selection;
+            selection.selected = true;
+            for (const int changed : {selected_, day}) {
+                if (changed < 1) continue;
+                QAccessibleStateChangeEvent event(day_interface(changed), selection);
+                notify(event);
+            }
+            selected_ = day;
+        }
+        if (widget()->hasFocus()) day_focused();
+    }
+
+    void day_focused() {
+        const int day = picked();
+        if (day < 1) return;
+        QAccessibleEvent focus(day_interface(day), QAccessible::Focus);
+        notify(focus);
+    }
 
     // The month changed: name changes for the days that stay, destruction
     // and creation events for those that went and came.
@@ -104,6 +169,7 @@ public:
                 notify(changed);
                 ++it;
             } else {
+                if (it.key() == selected_) selected_ = 0;
                 QAccessibleEvent gone(day, QAccessible::ObjectDestroyed);
                 notify(gone);
                 QAccessible::deleteAccessibleInterface(it.value());
@@ -129,6 +195,7 @@ private:
     const SheetCells& cells_;  // the holder's, a child of the sheet: outlives this
     mutable QHash<int, QAccessible::Id> days_;
     int announced_;  // the day count that assistive technologies were last told of
+    int selected_;   // the day that assistive technologies were last told is selected
 };
 
 bool DayAccessible::isValid() const {
@@ -157,6 +224,11 @@ QAccessible::State DayAccessible::state() const {
     QAccessible::State state;
     state.readOnly = true;
     state.invisible = !isValid() || !sheet_->sheet()->isVisible();
+    // Every day can be picked, by a click or the keys; the picked one is
+    // selected, and focused while the sheet has the focus.
+    state.selectable = state.focusable = true;
+    state.selected = isValid() && sheet_->picked() == day_;
+    state.focused = state.selected && sheet_->sheet()->hasFocus();
     return state;
 }
 
@@ -186,10 +258,31 @@ void make_sheet_accessible(QWidget* sheet, SheetCells cells) {
     new CellsHolder(sheet, std::move(cells));
 }
 
+namespace {
+
+SheetAccessible* listened_sheet(QWidget* sheet) {
+    if (!listened()) return nullptr;
+    return dynamic_cast<SheetAccessible*>(QAccessible::queryAccessibleInterface(sheet));
+}
+
+}  // namespace
+
 void sheet_cells_changed(QWidget* sheet) {
-    if (!listened()) return;
-    if (auto* interface = dynamic_cast<SheetAccessible*>(QAccessible::queryAccessibleInterface(sheet)))
-        interface->cells_changed();
+    if (SheetAccessible* interface = listened_sheet(sheet)) interface->cells_changed();
+}
+
+void sheet_day_picked(QWidget* sheet) {
+    if (SheetAccessible* interface = listened_sheet(sheet)) interface->day_picked();
+}
+
+void sheet_day_focused(QWidget* sheet) {
+    if (SheetAccessible* interface = listened_sheet(sheet)) interface->day_focused();
+}
+
+void announce(QWidget* target, const QString& text) {
+    auto* announcement = target->findChild<Announcement*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!announcement) announcement = new Announcement(target);
+    announcement->send_later(text);
 }
 
 }  // namespace quendar

@@ -7,6 +7,7 @@
 #include "civiltime.h"
 #include "navigation.h"
 #include "sheetaccessible.h"
+#include "sheetkeys.h"
 
 namespace quendar {
 
@@ -51,11 +52,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) 
     Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
     make_sheet_accessible(Paintbox1, SheetCells{
         [this] { return model_->days().empty() ? 0 : model_->day_count(); },
-        [this](int day) {
-            const int cell = model_->first_cell() + day - 1;
-            return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
-        },
-        [this](int day) { return model_->day_text(day); }});
+        [this](int day) { return day_cell(day); },
+        [this](int day) { return model_->day_text(day); },
+        [this] { return model_->date().day(); }});
 
     // image1 holds the picture sheets and is never shown.
     image1 = new PictureImage(this, load_picture_sheets());
@@ -114,6 +113,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), model_(new MonthModel(this)) 
     connect(model_, &MonthModel::month_changed, this, &TForm1::show_month);
     connect(model_, &MonthModel::failed, failures_, &FailureReport::report);
     wire_navigation(Paintbox1, mc1, button1, [this] { model_->defer_next_month(); });
+    new SheetKeys(Paintbox1, mc1);
+    connect(model_, &MonthModel::day_changed, this, &TForm1::show_day);
+    chain_tab_order(mc1, Paintbox1, phases1);
 }
 
 TDateTime TForm1::picked_date() const {
@@ -134,9 +136,25 @@ void TForm1::set_time_zone(const QTimeZone& zone) {
 
 void TForm1::show_month() {
     phases1->set_phases(model_->title(), model_->phases());
+    chain_tab_order(mc1, Paintbox1, phases1);
     Paintbox1->setAccessibleName(model_->title());
     if (Paintbox1->isVisible()) refresh_sheet();
     sheet_cells_changed(Paintbox1);
+    sheet_day_picked(Paintbox1);
+    // Heard where the picker has the focus (typing, PageDown, the wheel);
+    // in the focused sheet the new day, whose name carries the month, is.
+    announce(mc1, month_announcement(model_->title(), model_->phases()));
+}
+
+void TForm1::show_day() {
+    // Only the focus ring moves: the kept sheet is blitted again.
+    if (Paintbox1->hasFocus()) Paintbox1->update();
+    sheet_day_picked(Paintbox1);
+}
+
+QRect TForm1::day_cell(int day) const {
+    const int cell = model_->first_cell() + day - 1;
+    return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
 }
 
 void TForm1::refresh_sheet() {
@@ -159,6 +177,11 @@ void TForm1::Paintbox1Paint(QObject*) {
         QTimer::singleShot(0, this, &TForm1::refresh_sheet);
     }
     Paintbox1->Draw(0, 0, sheet_.image());
+    // The focus ring on the picked day, over the sheet, never in it; only
+    // on a sheet that shows the model's month.
+    if (Paintbox1->hasFocus() && !sheet_.image().isNull() &&
+        sheet_.holds(*model_, Paintbox1->size(), Paintbox1->devicePixelRatioF()))
+        Paintbox1->DrawFocusRing(day_cell(model_->date().day()));
 }
 
 void TForm1::FormActivate(QObject*) {
