@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 #include "phaseline.h"
 
 namespace quendar {
@@ -60,6 +62,10 @@ class CellsHolder : public QObject {
 public:
     CellsHolder(QObject* sheet, SheetCells cells) : QObject(sheet), cells(std::move(cells)) {}
     const SheetCells cells;
+    // The picked day as the window last said (0 for none), kept here rather
+    // than in the interface, which Qt may make at any time before anyone
+    // listens.
+    int picked = 0;
 };
 
 class SheetAccessible;
@@ -94,8 +100,7 @@ private:
 class SheetAccessible : public QAccessibleWidget {
 public:
     SheetAccessible(QWidget* sheet, const SheetCells& cells)
-        : QAccessibleWidget(sheet, QAccessible::List), cells_(cells), announced_(cells.count()),
-          selected_(picked()) {}
+        : QAccessibleWidget(sheet, QAccessible::List), cells_(cells), announced_(cells.count()) {}
 
     ~SheetAccessible() override {
         for (QAccessible::Id id : std::as_const(days_)) QAccessible::deleteAccessibleInterface(id);
@@ -134,19 +139,18 @@ public:
         return day >= 1 && day <= childCount() ? day : 0;
     }
 
-    // The picked day moved: the selection follows it, and so does the focus
-    // while the sheet has it.
-    void day_picked() {
+    // The picked day moved from day `before`: the selection follows it, and
+    // so does the focus while the sheet has it.
+    void day_picked(int before) {
         const int day = picked();
-        if (day != selected_) {
+        if (day != before) {
             QAccessible::State selection;
             selection.selected = true;
-            for (const int changed : {selected_, day}) {
-                if (changed < 1) continue;
+            for (const int changed : {before, day}) {
+                if (changed < 1 || changed > childCount()) continue;  // none, or gone with its month
                 QAccessibleStateChangeEvent event(day_interface(changed), selection);
                 notify(event);
             }
-            selected_ = day;
         }
         if (widget()->hasFocus()) day_focused();
     }
@@ -169,7 +173,6 @@ public:
                 notify(changed);
                 ++it;
             } else {
-                if (it.key() == selected_) selected_ = 0;
                 QAccessibleEvent gone(day, QAccessible::ObjectDestroyed);
                 notify(gone);
                 QAccessible::deleteAccessibleInterface(it.value());
@@ -195,7 +198,6 @@ private:
     const SheetCells& cells_;  // the holder's, a child of the sheet: outlives this
     mutable QHash<int, QAccessible::Id> days_;
     int announced_;  // the day count that assistive technologies were last told of
-    int selected_;   // the day that assistive technologies were last told is selected
 };
 
 bool DayAccessible::isValid() const {
@@ -272,7 +274,10 @@ void sheet_cells_changed(QWidget* sheet) {
 }
 
 void sheet_day_picked(QWidget* sheet) {
-    if (SheetAccessible* interface = listened_sheet(sheet)) interface->day_picked();
+    auto* holder = sheet->findChild<CellsHolder*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!holder) return;
+    const int before = std::exchange(holder->picked, holder->cells.picked ? holder->cells.picked() : 0);
+    if (SheetAccessible* interface = listened_sheet(sheet)) interface->day_picked(before);
 }
 
 void sheet_day_focused(QWidget* sheet) {
