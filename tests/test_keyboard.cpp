@@ -358,8 +358,8 @@ TEST_F(Hearing, AMovedDayIsFocusedAndSelected) {
     // A new month from the sheet: the day, named with its month, is focused.
     heard.clear();
     press(Qt::Key_PageDown);
-    ASSERT_EQ(of(QAccessible::Focus).size(), 1u);
-    EXPECT_TRUE(of(QAccessible::Focus)[0].name.startsWith(QStringLiteral("Samstag, 16. Januar 2027\n")));
+    ASSERT_EQ(of(QAccessible::Focus).size(), 2u);  // the sheet, then the day
+    EXPECT_TRUE(of(QAccessible::Focus)[1].name.startsWith(QStringLiteral("Samstag, 16. Januar 2027\n")));
     press(Qt::Key_End);
     EXPECT_TRUE(of(QAccessible::Focus).back().name.startsWith(QStringLiteral("Sonntag, 31. Januar 2027\n")));
 
@@ -388,27 +388,36 @@ TEST(MonthAnnouncement, TitleAndThePhasesOnTheClock) {
     EXPECT_EQ(month_announcement(QStringLiteral("Mai 2000"), {}).toStdString(), "Mai 2000.");
 }
 
-// A new month from the picker is announced on the picker, which has the
-// focus: once per month, after the picker has settled, however the month
-// came (a key, a typed date, a burst of wheel steps).
+// A new month is announced by a notification that is shown: once per
+// month, after the picker has settled, however the month came from the
+// picker or the wheel (a key, a typed date, a burst of wheel steps); the
+// picker describes the month it shows.
 TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     pick(QDate(2026, 12, 15));
     QTest::qWait(0);
     form.mc1->setFocus(Qt::OtherFocusReason);
     QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(form.mc1);
-    const QString december = month_announcement(QStringLiteral("Dezember 2026"), form.model()->phases());
-    EXPECT_EQ(picker->text(QAccessible::Description), december);
+    EXPECT_EQ(picker->text(QAccessible::Description),
+              month_announcement(QStringLiteral("Dezember 2026"), form.model()->phases()));
     listen();
+    const auto said = [&] {
+        std::vector<Heard> shown = of(QAccessible::ObjectShow);
+        for (const Heard& h : shown)
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(h.object)->role(), QAccessible::Notification);
+        return shown;
+    };
 
     press(Qt::Key_PageDown);
+    EXPECT_TRUE(said().empty());  // not yet: once the picker has settled
     QTest::qWait(0);
-    std::vector<Heard> said = of(QAccessible::DescriptionChanged);
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].object, form.mc1);
-    EXPECT_TRUE(said[0].description.startsWith(QStringLiteral("Januar 2027. Neumond 7. Januar ")))
-        << said[0].description.toStdString();
-    EXPECT_EQ(said[0].description, month_announcement(QStringLiteral("Januar 2027"), form.model()->phases()));
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("Januar 2027. Neumond 7. Januar "))) << said()[0].name.toStdString();
+    EXPECT_EQ(said()[0].name, month_announcement(QStringLiteral("Januar 2027"), form.model()->phases()));
+    EXPECT_EQ(picker->text(QAccessible::Description), said()[0].name);
     EXPECT_EQ(of(QAccessible::Focus).size(), 0u);
+    auto* notification = qobject_cast<QWidget*>(said()[0].object);
+    ASSERT_NE(notification, nullptr);
+    EXPECT_TRUE(notification->size().isEmpty());
 
     // A typed date: nothing while it is typed, once when it is taken.
     heard.clear();
@@ -418,9 +427,8 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
         QTest::qWait(0);
     }
     ASSERT_EQ(form.mc1->date(), QDate(2027, 3, 15));
-    said = of(QAccessible::DescriptionChanged);
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_TRUE(said[0].description.startsWith(QStringLiteral("März 2027. "))) << said[0].description.toStdString();
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("März 2027. "))) << said()[0].name.toStdString();
 
     // A day of the same month, and a burst of wheel steps, ten months on.
     heard.clear();
@@ -433,11 +441,26 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     }
     QTest::qWait(0);
     QTest::qWait(0);
-    said = of(QAccessible::DescriptionChanged);
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_TRUE(said[0].description.startsWith(QStringLiteral("Januar 2028. "))) << said[0].description.toStdString();
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("Januar 2028. "))) << said()[0].name.toStdString();
+
+    // In the focused sheet the new day is read instead: the sheet, named
+    // with the new month, then the day take the focus.
+    heard.clear();
+    focus_sheet();
+    QTest::qWait(0);
+    heard.clear();
+    press(Qt::Key_PageDown);
+    QTest::qWait(0);
+    EXPECT_TRUE(said().empty());
+    const std::vector<Heard> focus = of(QAccessible::Focus);
+    ASSERT_EQ(focus.size(), 2u);
+    EXPECT_EQ(focus[0].object, form.Paintbox1);
+    EXPECT_EQ(focus[0].name, QStringLiteral("Februar 2028"));
+    EXPECT_TRUE(focus[1].name.startsWith(QStringLiteral("Mittwoch, 16. Februar 2028\n")));
 
     // A text not taken yet is described by what is wrong with it.
+    form.mc1->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(form.mc1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form.mc1, QStringLiteral("31.02."));
     EXPECT_TRUE(picker->text(QAccessible::Description).startsWith(QStringLiteral("Den 31.02.")))

@@ -28,12 +28,18 @@ void notify(QAccessibleEvent& event) {
     QAccessible::updateAccessibility(&event);
 }
 
-// The text that announce() is to send about its target, once the events
-// queued now have been handled; a child of the target.
-class Announcement : public QObject {
+// What announce() shows to assistive technologies: a notification without
+// a size, never seen on the screen, named with the text and shown anew for
+// each announcement; a child of the window.
+class Announcer : public QWidget {
     Q_OBJECT
 public:
-    explicit Announcement(QWidget* target) : QObject(target), target_(target) {}
+    explicit Announcer(QWidget* window) : QWidget(window) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
 
     void send_later(const QString& text) {
         text_ = text;
@@ -41,16 +47,19 @@ public:
         queued_ = true;
         QTimer::singleShot(0, this, [this] {
             queued_ = false;
-            if (text_ == target_->accessibleDescription()) return;
-            target_->setAccessibleDescription(text_);  // sends no event of its own (Qt 6.4)
-            if (!listened()) return;
-            QAccessibleEvent changed(target_, QAccessible::DescriptionChanged);
-            notify(changed);
+            setAccessibleName(text_);
+            // Qt tells assistive technologies that it shows (ObjectShow,
+            // AT-SPI's "showing"), which Orca reads for a notification.
+            hide();
+            show();
+            if (observer()) {
+                QAccessibleEvent shown(this, QAccessible::ObjectShow);
+                observer()(&shown);
+            }
         });
     }
 
 private:
-    QWidget* target_;
     QString text_;
     bool queued_ = false;
 };
@@ -184,6 +193,15 @@ public:
             notify(created);
         }
         announced_ = count;
+        // In the focused sheet the picked day is focused anew right after
+        // this.  It may be the same object as before (the 15th of the next
+        // month), and a reader does not read an object that already has the
+        // focus again (nor name changes of list items, Orca 43): the sheet
+        // takes the focus in between, and its name is the new month's.
+        if (widget()->hasFocus()) {
+            QAccessibleEvent focus(widget(), QAccessible::Focus);
+            notify(focus);
+        }
     }
 
 private:
@@ -239,6 +257,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (const auto* holder = widget->findChild<CellsHolder*>(QString(), Qt::FindDirectChildrenOnly))
         return new SheetAccessible(widget, holder->cells);
+    if (qobject_cast<Announcer*>(widget)) return new QAccessibleWidget(widget, QAccessible::Notification);
     if (qobject_cast<PhaseLine*>(widget)) return new QAccessibleWidget(widget, QAccessible::List);
     if (qobject_cast<PhaseEntry*>(widget)) return new QAccessibleWidget(widget, QAccessible::ListItem);
     return nullptr;
@@ -284,10 +303,10 @@ void sheet_day_focused(QWidget* sheet) {
     if (SheetAccessible* interface = listened_sheet(sheet)) interface->day_focused();
 }
 
-void announce(QWidget* target, const QString& text) {
-    auto* announcement = target->findChild<Announcement*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!announcement) announcement = new Announcement(target);
-    announcement->send_later(text);
+void announce(QWidget* window, const QString& text) {
+    auto* announcer = window->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!announcer) announcer = new Announcer(window);
+    announcer->send_later(text);
 }
 
 }  // namespace quendar

@@ -58,15 +58,15 @@ void sheet_day_picked(QWidget* sheet);
 // The sheet took the focus: names its picked day as focused.
 void sheet_day_focused(QWidget* sheet);
 
-// Tells a reader text about target, by making it target's accessible
-// description and sending the change once the events queued now have been
-// handled (so that target's state has settled; several calls in the
-// meantime send the last text once).  Qt 6.4, Debian 12's, has no
-// announcement event (QAccessibleAnnouncementEvent came with 6.8) and no
-// live regions; Orca presents a change of the description of the object
-// that has the focus (and ignores name changes of combo boxes, which the
-// picker is).  Nothing is sent when the text stays the same.
-void announce(QWidget* target, const QString& text);
+// Tells a reader text, once the events queued now have been handled
+// (several calls in the meantime tell the last text once).  Qt 6.4, Debian 12's, has no announcement
+// event (QAccessibleAnnouncementEvent came with 6.8) and cannot mark a live
+// region; its AT-SPI bridge sends a changed name or description as a
+// reference to the object, not as the text, which Orca 43 does not speak.
+// Orca does speak a notification that is shown: the text is the name of a
+// notification of window, without a size (never seen), shown anew for each
+// text.
+void announce(QWidget* window, const QString& text);
 
 // Every event that the window sends to assistive technologies about the
 // sheet and its days goes to observer first, and is sent as if one listened

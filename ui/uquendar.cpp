@@ -141,9 +141,13 @@ void TForm1::show_month() {
     if (Paintbox1->isVisible()) refresh_sheet();
     sheet_cells_changed(Paintbox1);
     sheet_day_picked(Paintbox1);
-    // Heard where the picker has the focus (typing, PageDown, the wheel);
-    // in the focused sheet the new day, whose name carries the month, is.
-    announce(mc1, month_announcement(model_->title(), model_->phases()));
+    // The picker describes the month it shows.  A new month is announced
+    // wherever the focus is (typing or PageDown in the picker, the wheel),
+    // but in the sheet, where the new day, whose name carries the month, is
+    // read instead.
+    const QString month = month_announcement(model_->title(), model_->phases());
+    mc1->setAccessibleDescription(month);
+    if (!Paintbox1->hasFocus()) announce(this, month);
 }
 
 void TForm1::show_day() {
