@@ -26,6 +26,7 @@
 #include "monthsheet.h"
 #include "moon.h"
 #include "phase_pictures.h"
+#include "phaseline.h"
 #include "uquendar.h"
 
 using namespace quendar;
@@ -567,11 +568,15 @@ TEST_F(MainWindow, ComponentsSizesTextsAndColours) {
     EXPECT_EQ(form.image1->Picture().normal.size(), QSize(602, 315));
     EXPECT_EQ(form.image1->Picture().large.size(), QSize(1204, 630));
 
-    // The picker is the only control that takes the focus.
+    // The picker takes the focus (also by a click); the sheet and the phase
+    // line's entries are stops of the Tab chain after it, but a click
+    // leaves the focus where it is; nothing else takes it.
+    EXPECT_EQ(form.mc1->focusPolicy() & Qt::ClickFocus, Qt::ClickFocus);
+    EXPECT_EQ(form.Paintbox1->focusPolicy(), Qt::TabFocus);
     for (QWidget* w : form.findChildren<QWidget*>()) {
-        if (w->focusPolicy() != Qt::NoFocus) {
-            EXPECT_TRUE(w == form.mc1 || form.mc1->isAncestorOf(w)) << w->metaObject()->className();
-        }
+        if (w->focusPolicy() == Qt::NoFocus || w == form.mc1 || form.mc1->isAncestorOf(w)) continue;
+        EXPECT_TRUE(w == form.Paintbox1 || qobject_cast<PhaseEntry*>(w)) << w->metaObject()->className();
+        EXPECT_EQ(w->focusPolicy(), Qt::TabFocus) << w->metaObject()->className();
     }
 
     // As shown: white form, light grey panel, navy caption.

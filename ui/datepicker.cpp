@@ -45,7 +45,9 @@ protected:
 };
 
 // What screen readers see: an editable combo box named by its label, whose
-// value is the text, and whose description says why a text is not taken.
+// value is the text, and whose description says why a text is not taken
+// (its tooltip), or else what the window made the picker's accessible
+// description (the shown month with its phases).
 class PickerAccessible : public QAccessibleWidget {
 public:
     explicit PickerAccessible(DatePicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
@@ -53,6 +55,7 @@ public:
     QString text(QAccessible::Text t) const override {
         const auto* picker = static_cast<const DatePicker*>(widget());
         if (t == QAccessible::Value) return picker->lineEdit()->text();
+        if (t == QAccessible::Description && !picker->toolTip().isEmpty()) return picker->toolTip();
         return QAccessibleWidget::text(t);
     }
 };

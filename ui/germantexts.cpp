@@ -112,6 +112,17 @@ QString no_place_horizon_line() {
     return QStringLiteral("Mondaufgang und -untergang: einen Ort wählen mit Alt+O");
 }
 
+QString month_announcement(const QString& month_title, const std::vector<LocalPhase>& phases) {
+    QStringList said;
+    for (const LocalPhase& phase : phases) {
+        const QString day = german().toString(phase.local.date(), QStringLiteral("d. MMMM"));
+        said << quarter_name(phase.quarter) + QLatin1Char(' ') + day +
+                    (phase.timed() ? QLatin1Char(' ') + phase.local.toString(QStringLiteral("HH:mm")) : QString());
+    }
+    if (said.isEmpty()) return month_title + QLatin1Char('.');
+    return month_title + QStringLiteral(". ") + said.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts) {
     QString date = long_german_date(QDate(year, month, day));
     if (!facts.phase_event.isEmpty()) date += QStringLiteral(" · ") + facts.phase_event;

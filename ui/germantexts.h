@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <exception>
+#include <vector>
 
 #include "monthphases.h"
 #include "monthsheet.h"
@@ -65,6 +66,12 @@ QString horizon_line(const DayHorizon& day, const QString& place_name, const QSt
 QString untimed_horizon_line(const QString& place_name);
 // The line without a place: how to pick one.
 QString no_place_horizon_line();
+
+// What a screen reader announces for a newly shown month: its title and its
+// principal phases on the clock, "Januar 2027. Neumond 7. Januar 21:24,
+// Erstes Viertel 15. Januar 21:58, ..." (the days alone from
+// first_untimed_year on); the title alone for a month without phases.
+QString month_announcement(const QString& month_title, const std::vector<LocalPhase>& phases);
 
 // What the tooltip of a day tells beyond its picture.
 struct DayFacts {

@@ -20,6 +20,29 @@ void PaintBox::Draw(int x, int y, const QImage& picture) {
     update();
 }
 
+void PaintBox::DrawFocusRing(const QRect& cell) {
+    if (!painter_) return;
+    static const QColor ring(255, 196, 0), edge(0, 0, 0);
+    // The cell's left and top edges are grid lines; so are the pixels just
+    // past its right and bottom (SheetGeometry::cell).
+    const QRect inside = cell.adjusted(1, 1, -1, -1);
+    painter_->save();
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setPen(Qt::NoPen);
+    const auto frame = [&](const QRect& outer, int width, const QColor& colour) {
+        const QRect inner = outer.adjusted(width, width, -width, -width);
+        painter_->setBrush(colour);
+        painter_->drawRect(QRect(outer.left(), outer.top(), outer.width(), width));
+        painter_->drawRect(QRect(outer.left(), inner.bottom() + 1, outer.width(), width));
+        painter_->drawRect(QRect(outer.left(), inner.top(), width, inner.height()));
+        painter_->drawRect(QRect(inner.right() + 1, inner.top(), width, inner.height()));
+    };
+    const QRect amber = inside.adjusted(1, 1, -1, -1);
+    frame(amber, 2, ring);
+    frame(amber.adjusted(2, 2, -2, -2), 1, edge);
+    painter_->restore();
+}
+
 void PaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (pending_) {

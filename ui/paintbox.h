@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,11 @@ public:
     // that update() schedules, without calling OnPaint for it; a null
     // picture leaves the box blank.
     void Draw(int x, int y, const QImage& picture);
+    // Inside OnPaint: draws the keyboard focus ring inside cell, over what is
+    // drawn already, in two colours that stand out on black and on the light
+    // Moon: a 2-pixel amber frame one pixel inside the cell's edge, and a
+    // black line inside that.  Does nothing outside OnPaint.
+    void DrawFocusRing(const QRect& cell);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

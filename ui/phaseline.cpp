@@ -1,6 +1,8 @@
 #include "phaseline.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -63,7 +65,8 @@ QuarterMarks make_quarter_marks(const QImage& large_sheet) {
 
 PhaseEntry::PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase)
     : QWidget(parent), marks_(marks), quarter_(phase.quarter), text_(phase_short_text(phase)) {
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop, so that a screen reader reads the entries one by one.
+    setFocusPolicy(Qt::TabFocus);
     const QString full = phase_full_text(phase);
     setToolTip(full);
     setAccessibleName(full);
@@ -83,6 +86,13 @@ void PhaseEntry::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(size + mark_gap, 0, width() - size - mark_gap, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text_);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(0, 6, 0, -6);
+        focus.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }
 
 // --- PhaseLine ---
@@ -93,7 +103,12 @@ PhaseLine::PhaseLine(QWidget* parent, QuarterMarks marks) : QWidget(parent), mar
 }
 
 void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPhase>& phases) {
-    qDeleteAll(entries());
+    // An entry that has the focus passes it on to the new entry in its
+    // place (Alt+H or the wheel while reading the line).
+    const QList<PhaseEntry*> old = entries();
+    const qsizetype focused = std::find_if(old.begin(), old.end(), [](PhaseEntry* e) { return e->hasFocus(); }) -
+                              old.begin();
+    qDeleteAll(old);
     setAccessibleName(QStringLiteral("Mondphasen ") + month_title);
     QList<PhaseEntry*> created;
     int widths = 0;
@@ -109,6 +124,8 @@ void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPh
         entry->show();
         x += entry->width() + gap;
     }
+    if (focused < old.size() && !created.isEmpty())
+        created[std::min(focused, created.size() - 1)]->setFocus(Qt::OtherFocusReason);
 }
 
 void PhaseLine::set_marks(QuarterMarks marks) {

@@ -4,6 +4,10 @@
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
 
 #include "phaseline.h"
 
@@ -24,6 +28,42 @@ void notify(QAccessibleEvent& event) {
     QAccessible::updateAccessibility(&event);
 }
 
+// What announce() shows to assistive technologies: a notification without
+// a size, never seen on the screen, named with the text and shown anew for
+// each announcement; a child of the window.
+class Announcer : public QWidget {
+    Q_OBJECT
+public:
+    explicit Announcer(QWidget* window) : QWidget(window) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
+
+    void send_later(const QString& text) {
+        text_ = text;
+        if (queued_) return;
+        queued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            queued_ = false;
+            setAccessibleName(text_);
+            // Qt tells assistive technologies that it shows (ObjectShow,
+            // AT-SPI's "showing"), which Orca reads for a notification.
+            hide();
+            show();
+            if (observer()) {
+                QAccessibleEvent shown(this, QAccessible::ObjectShow);
+                observer()(&shown);
+            }
+        });
+    }
+
+private:
+    QString text_;
+    bool queued_ = false;
+};
+
 // Holds a sheet's SheetCells as a child object of the sheet, so that the
 // factory can find it and it lives as long as the sheet.
 class CellsHolder : public QObject {
@@ -31,6 +71,10 @@ class CellsHolder : public QObject {
 public:
     CellsHolder(QObject* sheet, SheetCells cells) : QObject(sheet), cells(std::move(cells)) {}
     const SheetCells cells;
+    // The picked day as the window last said (0 for none), kept here rather
+    // than in the interface, which Qt may make at any time before anyone
+    // listens.
+    int picked = 0;
 };
 
 class SheetAccessible;
@@ -90,8 +134,42 @@ public:
         return nullptr;
     }
 
+    QAccessibleInterface* focusChild() const override {
+        const int day = picked();
+        return day > 0 && widget()->hasFocus() ? day_interface(day) : nullptr;
+    }
+
     const SheetCells& cells() const { return cells_; }
     QWidget* sheet() const { return widget(); }
+
+    // The picked day, 0 while the sheet shows no days.
+    int picked() const {
+        const int day = cells_.picked ? cells_.picked() : 0;
+        return day >= 1 && day <= childCount() ? day : 0;
+    }
+
+    // The picked day moved from day `before`: the selection follows it, and
+    // so does the focus while the sheet has it.
+    void day_picked(int before) {
+        const int day = picked();
+        if (day != before) {
+            QAccessible::State selection;
+            selection.selected = true;
+            for (const int changed : {before, day}) {
+                if (changed < 1 || changed > childCount()) continue;  // none, or gone with its month
+                QAccessibleStateChangeEvent event(day_interface(changed), selection);
+                notify(event);
+            }
+        }
+        if (widget()->hasFocus()) day_focused();
+    }
+
+    void day_focused() {
+        const int day = picked();
+        if (day < 1) return;
+        QAccessibleEvent focus(day_interface(day), QAccessible::Focus);
+        notify(focus);
+    }
 
     // The month changed: name changes for the days that stay, destruction
     // and creation events for those that went and came.
@@ -115,6 +193,15 @@ public:
             notify(created);
         }
         announced_ = count;
+        // In the focused sheet the picked day is focused anew right after
+        // this.  It may be the same object as before (the 15th of the next
+        // month), and a reader does not read an object that already has the
+        // focus again (nor name changes of list items, Orca 43): the sheet
+        // takes the focus in between, and its name is the new month's.
+        if (widget()->hasFocus()) {
+            QAccessibleEvent focus(widget(), QAccessible::Focus);
+            notify(focus);
+        }
     }
 
 private:
@@ -157,6 +244,11 @@ QAccessible::State DayAccessible::state() const {
     QAccessible::State state;
     state.readOnly = true;
     state.invisible = !isValid() || !sheet_->sheet()->isVisible();
+    // Every day can be picked, by a click or the keys; the picked one is
+    // selected, and focused while the sheet has the focus.
+    state.selectable = state.focusable = true;
+    state.selected = isValid() && sheet_->picked() == day_;
+    state.focused = state.selected && sheet_->sheet()->hasFocus();
     return state;
 }
 
@@ -165,6 +257,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (const auto* holder = widget->findChild<CellsHolder*>(QString(), Qt::FindDirectChildrenOnly))
         return new SheetAccessible(widget, holder->cells);
+    if (qobject_cast<Announcer*>(widget)) return new QAccessibleWidget(widget, QAccessible::Notification);
     if (qobject_cast<PhaseLine*>(widget)) return new QAccessibleWidget(widget, QAccessible::List);
     if (qobject_cast<PhaseEntry*>(widget)) return new QAccessibleWidget(widget, QAccessible::ListItem);
     return nullptr;
@@ -186,10 +279,34 @@ void make_sheet_accessible(QWidget* sheet, SheetCells cells) {
     new CellsHolder(sheet, std::move(cells));
 }
 
+namespace {
+
+SheetAccessible* listened_sheet(QWidget* sheet) {
+    if (!listened()) return nullptr;
+    return dynamic_cast<SheetAccessible*>(QAccessible::queryAccessibleInterface(sheet));
+}
+
+}  // namespace
+
 void sheet_cells_changed(QWidget* sheet) {
-    if (!listened()) return;
-    if (auto* interface = dynamic_cast<SheetAccessible*>(QAccessible::queryAccessibleInterface(sheet)))
-        interface->cells_changed();
+    if (SheetAccessible* interface = listened_sheet(sheet)) interface->cells_changed();
+}
+
+void sheet_day_picked(QWidget* sheet) {
+    auto* holder = sheet->findChild<CellsHolder*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!holder) return;
+    const int before = std::exchange(holder->picked, holder->cells.picked ? holder->cells.picked() : 0);
+    if (SheetAccessible* interface = listened_sheet(sheet)) interface->day_picked(before);
+}
+
+void sheet_day_focused(QWidget* sheet) {
+    if (SheetAccessible* interface = listened_sheet(sheet)) interface->day_focused();
+}
+
+void announce(QWidget* window, const QString& text) {
+    auto* announcer = window->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!announcer) announcer = new Announcer(window);
+    announcer->send_later(text);
 }
 
 }  // namespace quendar

@@ -11,6 +11,7 @@
 #include "placedialog.h"
 #include "zoneplaces.h"
 #include "sheetaccessible.h"
+#include "sheetkeys.h"
 
 namespace quendar {
 
@@ -56,11 +57,9 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places)
     Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
     make_sheet_accessible(Paintbox1, SheetCells{
         [this] { return model_->days().empty() ? 0 : model_->day_count(); },
-        [this](int day) {
-            const int cell = model_->first_cell() + day - 1;
-            return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
-        },
-        [this](int day) { return model_->day_text(day); }});
+        [this](int day) { return day_cell(day); },
+        [this](int day) { return model_->day_text(day); },
+        [this] { return model_->date().day(); }});
 
     // image1 holds the picture sheets and is never shown.
     image1 = new PictureImage(this, load_picture_sheets());
@@ -140,6 +139,9 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places)
     connect(place_key, &QShortcut::activated, this, &TForm1::choose_place);
     Paintbox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Paintbox1, &QWidget::customContextMenuRequested, this, &TForm1::show_sheet_menu);
+    new SheetKeys(Paintbox1, mc1);
+    connect(model_, &MonthModel::day_changed, this, &TForm1::show_day);
+    chain_tab_order(mc1, Paintbox1, phases1);
 }
 
 std::shared_ptr<const PlaceSource> TForm1::source() {
@@ -223,9 +225,29 @@ void TForm1::set_time_zone(const QTimeZone& zone) {
 
 void TForm1::show_month() {
     phases1->set_phases(model_->title(), model_->phases());
+    chain_tab_order(mc1, Paintbox1, phases1);
     Paintbox1->setAccessibleName(model_->title());
     if (Paintbox1->isVisible()) refresh_sheet();
     sheet_cells_changed(Paintbox1);
+    sheet_day_picked(Paintbox1);
+    // The picker describes the month it shows.  A new month is announced
+    // wherever the focus is (typing or PageDown in the picker, the wheel),
+    // but in the sheet, where the new day, whose name carries the month, is
+    // read instead.
+    const QString month = month_announcement(model_->title(), model_->phases());
+    mc1->setAccessibleDescription(month);
+    if (!Paintbox1->hasFocus()) announce(this, month);
+}
+
+void TForm1::show_day() {
+    // Only the focus ring moves: the kept sheet is blitted again.
+    if (Paintbox1->hasFocus()) Paintbox1->update();
+    sheet_day_picked(Paintbox1);
+}
+
+QRect TForm1::day_cell(int day) const {
+    const int cell = model_->first_cell() + day - 1;
+    return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
 }
 
 void TForm1::refresh_sheet() {
@@ -248,6 +270,11 @@ void TForm1::Paintbox1Paint(QObject*) {
         QTimer::singleShot(0, this, &TForm1::refresh_sheet);
     }
     Paintbox1->Draw(0, 0, sheet_.image());
+    // The focus ring on the picked day, over the sheet, never in it; only
+    // on a sheet that shows the model's month.
+    if (Paintbox1->hasFocus() && !sheet_.image().isNull() &&
+        sheet_.holds(*model_, Paintbox1->size(), Paintbox1->devicePixelRatioF()))
+        Paintbox1->DrawFocusRing(day_cell(model_->date().day()));
 }
 
 void TForm1::FormActivate(QObject*) {

@@ -100,6 +100,10 @@ private:
     // The model computed another month: the phase line, the sheet and what
     // screen readers see follow it.
     void show_month();
+    // The picked day moved within the shown month.
+    void show_day();
+    // The cell of a day of the shown month, in the sheet's coordinates.
+    QRect day_cell(int day) const;
     // Composes the sheet for the box's size and pixel ratio unless it is
     // kept already, and has it painted.
     void refresh_sheet();

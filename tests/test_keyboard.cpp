@@ -1,0 +1,504 @@
+// The window from the keyboard and what a screen reader hears of it,
+// off-screen: the keys of the month sheet, the Tab chain, the focus ring
+// drawn over the kept sheet, and the accessibility events of a moved day and
+// a new month.  Any warning Qt prints fails the test.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datepicker.h"
+#include "germantexts.h"
+#include "monthsheet.h"
+#include "moon.h"
+#include "phaseline.h"
+#include "sheetaccessible.h"
+#include "sheetkeys.h"
+#include "uquendar.h"
+
+using namespace quendar;
+
+void PrintTo(const QDate& date, std::ostream* os) { *os << date.toString(Qt::ISODate).toStdString(); }
+
+namespace {
+
+const QDate first_date(1752, 9, 14), last_date(9999, 12, 31);
+const QTimeZone berlin("Europe/Berlin");
+constexpr int patience_ms = 20000;
+
+// --- the key table -----------------------------------------------------------
+
+TEST(SheetKeyTable, StepsCrossMonthsAndYearsAndStopAtTheRangesEnds) {
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    struct Case {
+        QDate from;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<QDate> to;
+    };
+    const std::vector<Case> cases{
+        // Days and weeks, across month and year ends.
+        {{2026, 12, 15}, Qt::Key_Right, none, QDate(2026, 12, 16)},
+        {{2026, 12, 31}, Qt::Key_Right, none, QDate(2027, 1, 1)},
+        {{2027, 1, 1}, Qt::Key_Left, none, QDate(2026, 12, 31)},
+        {{2024, 3, 1}, Qt::Key_Left, none, QDate(2024, 2, 29)},
+        {{2026, 12, 29}, Qt::Key_Down, none, QDate(2027, 1, 5)},
+        {{2027, 1, 5}, Qt::Key_Up, none, QDate(2026, 12, 29)},
+        {{2026, 12, 15}, Qt::Key_Up, Qt::KeypadModifier, QDate(2026, 12, 8)},
+        // The month's first and last day.
+        {{2026, 12, 15}, Qt::Key_Home, none, QDate(2026, 12, 1)},
+        {{2024, 2, 10}, Qt::Key_End, none, QDate(2024, 2, 29)},
+        {{2023, 2, 10}, Qt::Key_End, none, QDate(2023, 2, 28)},
+        // Months and years as the picker steps them.
+        {{2027, 1, 31}, Qt::Key_PageDown, none, QDate(2027, 2, 28)},
+        {{2027, 3, 31}, Qt::Key_PageUp, none, QDate(2027, 2, 28)},
+        {{2024, 2, 29}, Qt::Key_PageDown, ctrl, QDate(2025, 2, 28)},
+        {{2026, 12, 15}, Qt::Key_PageUp, ctrl, QDate(2025, 12, 15)},
+        // Harmless keys: the date stays.
+        {{2026, 12, 15}, Qt::Key_Return, none, QDate(2026, 12, 15)},
+        {{2026, 12, 15}, Qt::Key_Enter, Qt::KeypadModifier, QDate(2026, 12, 15)},
+        {{2026, 12, 15}, Qt::Key_Space, none, QDate(2026, 12, 15)},
+        // The first day of the range: nothing earlier.
+        {first_date, Qt::Key_Left, none, first_date},
+        {first_date, Qt::Key_Up, none, first_date},
+        {{1752, 9, 20}, Qt::Key_Up, none, first_date},
+        {{1752, 9, 30}, Qt::Key_Home, none, first_date},
+        {{1752, 10, 10}, Qt::Key_PageUp, none, first_date},
+        {{1753, 9, 1}, Qt::Key_PageUp, ctrl, first_date},
+        {{1753, 3, 1}, Qt::Key_PageUp, ctrl, QDate(1753, 3, 1)},  // no day of March 1752
+        {first_date, Qt::Key_PageUp, none, first_date},
+        {first_date, Qt::Key_Right, none, QDate(1752, 9, 15)},
+        // The last.
+        {last_date, Qt::Key_Right, none, last_date},
+        {last_date, Qt::Key_Down, none, last_date},
+        {{9999, 12, 28}, Qt::Key_Down, none, last_date},
+        {{9999, 12, 1}, Qt::Key_End, none, last_date},
+        {last_date, Qt::Key_PageDown, none, last_date},
+        {{9999, 3, 1}, Qt::Key_PageDown, ctrl, QDate(9999, 3, 1)},
+        {{9999, 11, 30}, Qt::Key_PageDown, none, QDate(9999, 12, 30)},
+        // Not the sheet's keys: left to the window.
+        {{2026, 12, 15}, Qt::Key_Right, Qt::ShiftModifier, std::nullopt},
+        {{2026, 12, 15}, Qt::Key_Right, ctrl, std::nullopt},
+        {{2026, 12, 15}, Qt::Key_H, Qt::AltModifier, std::nullopt},
+        {{2026, 12, 15}, Qt::Key_Tab, none, std::nullopt},
+        {{2026, 12, 15}, Qt::Key_1, none, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sheet_key_target(c.from, c.key, c.modifiers, first_date, last_date), c.to)
+            << c.from.toString(Qt::ISODate).toStdString() << " key " << std::hex << c.key << " modifiers "
+            << c.modifiers.toInt();
+    }
+}
+
+// --- the window --------------------------------------------------------------
+
+class Keyboard : public ::testing::Test {
+protected:
+    TForm1 form;
+
+    void SetUp() override {
+        form.set_time_zone(berlin);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, patience_ms));
+    }
+    void TearDown() override { observe_accessibility_events({}); }
+
+    void pick(QDate date) {
+        form.mc1->setDate(date);
+        ASSERT_EQ(form.mc1->date(), date);
+    }
+    // A key as the user presses it: to the widget with the focus.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
+    }
+    void focus_sheet() {
+        form.Paintbox1->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(form.Paintbox1->hasFocus()) << QApplication::focusWidget()->metaObject()->className();
+    }
+
+    QImage client() {
+        return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage sheet_of(QDate date) {
+        return compose_month_sheet(QSize(865, 581), 1.0, to_datetime(date), form.image1->Picture(),
+                                   [](TDateTime t) { return moon_age(t); });
+    }
+    bool shows(const std::function<bool(const QImage&)>& as_expected) {
+        return QTest::qWaitFor([&] { return as_expected(client()); }, patience_ms);
+    }
+    QRect cell_of(QDate date) const {
+        const int cell = first_cell_index(date.dayOfWeek() % 7 + 1, date.day()) + date.day() - 1;
+        return SheetGeometry(QSize(865, 581)).cell(cell % 7, cell / 7);
+    }
+};
+
+TEST_F(Keyboard, TabGoesFromThePickerToTheSheetAndThePhasesAndBack) {
+    pick(QDate(2026, 12, 15));
+    form.mc1->setFocus(Qt::TabFocusReason);  // the day field
+    const QList<PhaseEntry*> entries = form.phases1->entries();
+    ASSERT_EQ(entries.size(), 5);  // two new moons
+    // Tab walks the picker's three fields first.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(form.mc1->hasFocus());
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(form.Paintbox1->hasFocus());
+    for (PhaseEntry* entry : entries) {
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(entry->hasFocus()) << entry->text().toStdString();
+    }
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(form.mc1->hasFocus());
+    EXPECT_EQ(form.mc1->lineEdit()->selectedText(), QStringLiteral("15"));
+
+    // Shift+Tab: back from the first entry to the sheet, and from the sheet
+    // into the picker's year.
+    entries.front()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(form.Paintbox1->hasFocus());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(form.mc1->hasFocus());
+    EXPECT_EQ(form.mc1->lineEdit()->selectedText(), QStringLiteral("2026"));
+
+    // A click on a day picks it and leaves the focus where it was.
+    const QRect cell = cell_of(QDate(2026, 12, 24));
+    QTest::mouseClick(form.Paintbox1, Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(form.mc1->date(), QDate(2026, 12, 24));
+    EXPECT_TRUE(form.mc1->hasFocus());
+
+    // Nothing else takes the focus; "Heute" is pressed with Alt+H, which
+    // works from the sheet too, and says so to screen readers.
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus || form.mc1->isAncestorOf(w)) continue;
+        EXPECT_TRUE(w == form.mc1 || w == form.Paintbox1 || qobject_cast<PhaseEntry*>(w))
+            << w->metaObject()->className();
+    }
+    QAccessibleInterface* heute = QAccessible::queryAccessibleInterface(form.button1);
+    ASSERT_NE(heute, nullptr);
+    EXPECT_EQ(heute->text(QAccessible::Name), QStringLiteral("Heute"));
+    EXPECT_TRUE(heute->text(QAccessible::Description).contains(QStringLiteral("Alt+H")));
+    ASSERT_NE(heute->actionInterface(), nullptr);
+    EXPECT_EQ(heute->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+              QStringList{QStringLiteral("Alt+H")});
+    pick(QDate(2003, 12, 5));
+    focus_sheet();
+    press(Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.mc1->date() == to_qdate(Date()); }));
+}
+
+TEST_F(Keyboard, KeysInTheSheetMoveThePickersDate) {
+    pick(QDate(2026, 12, 30));
+    focus_sheet();
+    QSignalSpy changes(form.mc1, &DatePicker::dateChanged);
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QDate after;
+    };
+    for (const Step& step : std::vector<Step>{{Qt::Key_Right, Qt::NoModifier, {2026, 12, 31}},
+                                              {Qt::Key_Right, Qt::NoModifier, {2027, 1, 1}},
+                                              {Qt::Key_Up, Qt::NoModifier, {2026, 12, 25}},
+                                              {Qt::Key_End, Qt::NoModifier, {2026, 12, 31}},
+                                              {Qt::Key_PageDown, Qt::NoModifier, {2027, 1, 31}},
+                                              {Qt::Key_PageDown, Qt::NoModifier, {2027, 2, 28}},
+                                              {Qt::Key_PageUp, Qt::ControlModifier, {2026, 2, 28}},
+                                              {Qt::Key_Home, Qt::NoModifier, {2026, 2, 1}},
+                                              {Qt::Key_Down, Qt::NoModifier, {2026, 2, 8}}}) {
+        press(step.key, step.modifiers);
+        EXPECT_EQ(form.mc1->date(), step.after);
+        EXPECT_EQ(form.model()->date(), step.after);
+        EXPECT_EQ(form.mc1->lineEdit()->text(), step.after.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    EXPECT_EQ(changes.size(), 9);
+    EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Februar 2026"));
+    // Enter and Space do nothing; nor do keys that are not the sheet's.
+    changes.clear();
+    press(Qt::Key_Return);
+    press(Qt::Key_Space);
+    press(Qt::Key_5);
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_TRUE(form.Paintbox1->hasFocus());
+    // The ends of the range hold.
+    pick(first_date);
+    press(Qt::Key_Left);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(form.mc1->date(), first_date);
+    pick(last_date);
+    press(Qt::Key_Down);
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(form.mc1->date(), last_date);
+}
+
+// The ring is painted over the kept sheet: it is there only while the sheet
+// has the focus, moves with the day without composing the sheet anew, and
+// leaves the sheet as it was when the focus goes.
+TEST_F(Keyboard, TheFocusRingFramesThePickedDayOnlyWithFocus) {
+    int asked = 0;
+    form.set_age_function([&](TDateTime t) {
+        ++asked;
+        return moon_age(t);
+    });
+    pick(QDate(2026, 12, 15));
+    const QImage plain = sheet_of(QDate(2026, 12, 15));
+    ASSERT_TRUE(shows([&](const QImage& shown) { return shown == plain; }));
+
+    // Inside the cell of the 15th, one pixel off the grid lines: amber, two
+    // pixels wide, then a black line; the pixels outside the cell untouched.
+    const QRgb amber = qRgb(255, 196, 0);
+    const auto ringed = [&](const QImage& shown, QDate day) {
+        const QRect cell = cell_of(day);
+        const QRect ring = cell.adjusted(2, 2, -2, -2);
+        for (const QPoint p : {ring.topLeft(), ring.bottomRight(), QPoint(ring.center().x(), ring.top() + 1),
+                               QPoint(ring.left() + 1, ring.center().y()), QPoint(ring.right(), ring.center().y())})
+            if (shown.pixel(p) != amber) return false;
+        return shown.pixel(ring.topLeft() + QPoint(2, 2)) == qRgb(0, 0, 0) &&
+               shown.pixel(cell.topLeft()) == plain.pixel(cell.topLeft()) &&
+               shown.pixel(cell.topLeft() + QPoint(1, 1)) == plain.pixel(cell.topLeft() + QPoint(1, 1));
+    };
+    const auto only_in = [&](const QImage& shown, QDate day) {
+        const QRect cell = cell_of(day).adjusted(1, 1, -1, -1);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (!cell.contains(x, y) && shown.pixel(x, y) != plain.pixel(x, y)) return false;
+        return true;
+    };
+    focus_sheet();
+    ASSERT_TRUE(shows([&](const QImage& shown) { return ringed(shown, QDate(2026, 12, 15)); }));
+    EXPECT_TRUE(only_in(client(), QDate(2026, 12, 15)));
+
+    // The day moves within the month: the ring follows, nothing is computed.
+    asked = 0;
+    press(Qt::Key_Right);
+    ASSERT_TRUE(shows([&](const QImage& shown) { return ringed(shown, QDate(2026, 12, 16)); }));
+    EXPECT_TRUE(only_in(client(), QDate(2026, 12, 16)));
+    EXPECT_EQ(asked, 0);
+
+    // Without the focus the sheet is the plain one again.
+    form.mc1->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(shows([&](const QImage& shown) { return shown == plain; }));
+    EXPECT_EQ(asked, 0);
+}
+
+// --- what a screen reader hears ---------------------------------------------
+
+struct Heard {
+    QAccessible::Event type;
+    QObject* object;  // the widget, or null for a day
+    QString name;
+    QString description;
+    bool selected;
+
+    bool is(QAccessible::Event t, const QString& start) const { return type == t && name.startsWith(start); }
+};
+
+class Hearing : public Keyboard {
+protected:
+    std::vector<Heard> heard;
+
+    void listen() {
+        observe_accessibility_events([this](QAccessibleEvent* event) {
+            QAccessibleInterface* about = event->accessibleInterface();
+            bool selected = false;
+            if (event->type() == QAccessible::StateChanged)
+                selected = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().selected;
+            heard.push_back({event->type(), event->object(), about ? about->text(QAccessible::Name) : QString(),
+                             about ? about->text(QAccessible::Description) : QString(), selected});
+        });
+    }
+    std::vector<Heard> of(QAccessible::Event type) const {
+        std::vector<Heard> found;
+        std::copy_if(heard.begin(), heard.end(), std::back_inserter(found),
+                     [&](const Heard& h) { return h.type == type; });
+        return found;
+    }
+    QAccessibleInterface* day(int n) const {
+        return QAccessible::queryAccessibleInterface(form.Paintbox1)->child(n - 1);
+    }
+};
+
+TEST_F(Hearing, AMovedDayIsFocusedAndSelected) {
+    listen();
+    pick(QDate(2026, 12, 15));
+    heard.clear();
+    focus_sheet();
+    // After Qt has named the sheet as focused, the sheet names the day.
+    QTest::qWait(0);
+    ASSERT_EQ(of(QAccessible::Focus).size(), 1u);
+    EXPECT_TRUE(of(QAccessible::Focus)[0].name.startsWith(QStringLiteral("Dienstag, 15. Dezember 2026")));
+    EXPECT_TRUE(day(15)->state().selected && day(15)->state().focused);
+
+    heard.clear();
+    press(Qt::Key_Right);
+    ASSERT_EQ(of(QAccessible::Focus).size(), 1u);
+    EXPECT_TRUE(of(QAccessible::Focus)[0].name.startsWith(QStringLiteral("Mittwoch, 16. Dezember 2026\n")));
+    const std::vector<Heard> states = of(QAccessible::StateChanged);
+    ASSERT_EQ(states.size(), 2u);  // the 15th and the 16th: selection
+    EXPECT_TRUE(states[0].selected && states[0].name.startsWith(QStringLiteral("Dienstag, 15.")));
+    EXPECT_TRUE(states[1].selected && states[1].name.startsWith(QStringLiteral("Mittwoch, 16.")));
+    EXPECT_FALSE(day(15)->state().selected || day(15)->state().focused);
+    EXPECT_TRUE(day(16)->state().selectable && day(16)->state().selected && day(16)->state().focused);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Paintbox1)->focusChild(), day(16));
+
+    // A new month from the sheet: the day, named with its month, is focused.
+    heard.clear();
+    press(Qt::Key_PageDown);
+    ASSERT_EQ(of(QAccessible::Focus).size(), 2u);  // the sheet, then the day
+    EXPECT_TRUE(of(QAccessible::Focus)[1].name.startsWith(QStringLiteral("Samstag, 16. Januar 2027\n")));
+    press(Qt::Key_End);
+    EXPECT_TRUE(of(QAccessible::Focus).back().name.startsWith(QStringLiteral("Sonntag, 31. Januar 2027\n")));
+
+    // Without the focus the day stays selected, and is not focused.
+    form.mc1->setFocus(Qt::OtherFocusReason);
+    heard.clear();
+    QTest::qWait(0);
+    EXPECT_TRUE(day(31)->state().selected);
+    EXPECT_FALSE(day(31)->state().focused);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Paintbox1)->focusChild(), nullptr);
+    press(Qt::Key_PageUp);  // in the picker
+    EXPECT_TRUE(of(QAccessible::Focus).empty());
+}
+
+TEST(MonthAnnouncement, TitleAndThePhasesOnTheClock) {
+    const auto phase = [](Quarter q, int y, int m, int d, int h, int min) {
+        return LocalPhase{q, QDateTime(QDate(y, m, d), QTime(h, min), berlin)};
+    };
+    EXPECT_EQ(month_announcement(QStringLiteral("Januar 2027"),
+                                 {phase(Quarter::NewMoon, 2027, 1, 7, 21, 24), phase(Quarter::FirstQuarter, 2027, 1, 15, 21, 34),
+                                  phase(Quarter::FullMoon, 2027, 1, 22, 13, 17)})
+                  .toStdString(),
+              "Januar 2027. Neumond 7. Januar 21:24, Erstes Viertel 15. Januar 21:34, Vollmond 22. Januar 13:17.");
+    EXPECT_EQ(month_announcement(QStringLiteral("März 2300"), {phase(Quarter::LastQuarter, 2300, 3, 2, 4, 0)}).toStdString(),
+              "März 2300. Letztes Viertel 2. März.");
+    EXPECT_EQ(month_announcement(QStringLiteral("Mai 2000"), {}).toStdString(), "Mai 2000.");
+}
+
+// A new month is announced by a notification that is shown: once per
+// month, after the picker has settled, however the month came from the
+// picker or the wheel (a key, a typed date, a burst of wheel steps); the
+// picker describes the month it shows.
+TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
+    pick(QDate(2026, 12, 15));
+    QTest::qWait(0);
+    form.mc1->setFocus(Qt::OtherFocusReason);
+    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(form.mc1);
+    EXPECT_EQ(picker->text(QAccessible::Description),
+              month_announcement(QStringLiteral("Dezember 2026"), form.model()->phases()));
+    listen();
+    const auto said = [&] {
+        std::vector<Heard> shown = of(QAccessible::ObjectShow);
+        for (const Heard& h : shown)
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(h.object)->role(), QAccessible::Notification);
+        return shown;
+    };
+
+    press(Qt::Key_PageDown);
+    EXPECT_TRUE(said().empty());  // not yet: once the picker has settled
+    QTest::qWait(0);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("Januar 2027. Neumond 7. Januar "))) << said()[0].name.toStdString();
+    EXPECT_EQ(said()[0].name, month_announcement(QStringLiteral("Januar 2027"), form.model()->phases()));
+    EXPECT_EQ(picker->text(QAccessible::Description), said()[0].name);
+    EXPECT_EQ(of(QAccessible::Focus).size(), 0u);
+    auto* notification = qobject_cast<QWidget*>(said()[0].object);
+    ASSERT_NE(notification, nullptr);
+    EXPECT_TRUE(notification->size().isEmpty());
+
+    // A typed date: nothing while it is typed, once when it is taken.
+    heard.clear();
+    QTest::keyClick(form.mc1, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("15.03.2027")) {
+        QTest::keyClicks(form.mc1, QString(c));
+        QTest::qWait(0);
+    }
+    ASSERT_EQ(form.mc1->date(), QDate(2027, 3, 15));
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("März 2027. "))) << said()[0].name.toStdString();
+
+    // A day of the same month, and a burst of wheel steps, ten months on.
+    heard.clear();
+    pick(QDate(2027, 3, 16));
+    for (int notch = 0; notch < 10; ++notch) {
+        const QPointF at(400, 300);
+        QWheelEvent wheel(at, form.Paintbox1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.Paintbox1, &wheel);
+    }
+    QTest::qWait(0);
+    QTest::qWait(0);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("Januar 2028. "))) << said()[0].name.toStdString();
+
+    // In the focused sheet the new day is read instead: the sheet, named
+    // with the new month, then the day take the focus.
+    heard.clear();
+    focus_sheet();
+    QTest::qWait(0);
+    heard.clear();
+    press(Qt::Key_PageDown);
+    QTest::qWait(0);
+    EXPECT_TRUE(said().empty());
+    const std::vector<Heard> focus = of(QAccessible::Focus);
+    ASSERT_EQ(focus.size(), 2u);
+    EXPECT_EQ(focus[0].object, form.Paintbox1);
+    EXPECT_EQ(focus[0].name, QStringLiteral("Februar 2028"));
+    EXPECT_TRUE(focus[1].name.startsWith(QStringLiteral("Mittwoch, 16. Februar 2028\n")));
+
+    // A text not taken yet is described by what is wrong with it.
+    form.mc1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form.mc1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.mc1, QStringLiteral("31.02."));
+    EXPECT_TRUE(picker->text(QAccessible::Description).startsWith(QStringLiteral("Den 31.02.")))
+        << picker->text(QAccessible::Description).toStdString();
+}
+
+// The phase line's entries are read one by one, by their full texts, and a
+// new month keeps the focus in the line.
+TEST_F(Hearing, ThePhaseEntriesAreFocusedOneByOne) {
+    pick(QDate(2026, 12, 15));
+    const QList<PhaseEntry*> entries = form.phases1->entries();
+    ASSERT_EQ(entries.size(), 5);
+    entries[2]->setFocus(Qt::TabFocusReason);
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(entries[2]);
+    EXPECT_EQ(entry->role(), QAccessible::ListItem);
+    EXPECT_TRUE(entry->state().focusable && entry->state().focused);
+    EXPECT_EQ(entry->text(QAccessible::Name), entries[2]->toolTip());
+
+    form.mc1->step_months(1);
+    const QList<PhaseEntry*> now = form.phases1->entries();
+    ASSERT_GE(now.size(), 3);
+    EXPECT_TRUE(now[2]->hasFocus());
+    EXPECT_TRUE(now[2]->toolTip().contains(QStringLiteral("Januar 2027")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtDebugMsg || type == QtInfoMsg) return;
+        if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
+        ADD_FAILURE() << "Qt: " << message.toStdString();
+    });
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
