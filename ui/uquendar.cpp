@@ -1,11 +1,14 @@
 #include "uquendar.h"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QPalette>
+#include <QShortcut>
 
 #include <cmath>
 #include <exception>
 
+#include "exportdialog.h"
 #include "moon.h"
 #include "navigation.h"
 #include "sheetaccessible.h"
@@ -168,6 +171,10 @@ TForm1::TForm1(QWidget* parent)
     wire_navigation(Paintbox1, mc1, button1);
     failures_ = new FailureReport(this, mc1);
     update_month_phases();
+
+    // Ctrl+E: "Mondphasen exportieren…", from the shown year on the system's clock.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
+            [this] { export_phases(this, mc1->date().year(), QTimeZone::systemTimeZone()); });
 }
 
 TDateTime TForm1::picked_date() const {
