@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -129,6 +131,12 @@ void export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const
     save.setFileMode(QFileDialog::AnyFile);
     save.setDefaultSuffix(QStringLiteral("ics"));
     save.selectFile(default_export_name(first, last));
+    // Qt focuses the file-name field of a save dialog; select the default
+    // name in it too, so that a typed name or path replaces it.  Done once the
+    // dialog is up, when the field has taken the focus.
+    QTimer::singleShot(0, &save, [&save] {
+        if (auto* field = qobject_cast<QLineEdit*>(save.focusWidget())) field->selectAll();
+    });
     if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return;
     const QString path = save.selectedFiles().constFirst();
 

@@ -196,16 +196,19 @@ std::optional<QString> write_file_atomically(const QString& path, const QByteArr
     QSaveFile file(path);
     // Never write into the old file in place: a failure would leave it cut off.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk, a file-size limit) shows
+    // in write's count: through Qt's buffer it can pass unnoticed and leave
+    // a cut-off file behind a successful commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (!parent.isWritable())
             return head + QStringLiteral("Im Ordner „%1“ fehlt die Berechtigung zum Schreiben.").arg(folder);
         return head + QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(file.errorString());
     }
     if (file.write(data) != data.size() || !file.commit()) {
-        const QString reason = file.errorString();
+        const QString detail =
+            file.error() == QFileDevice::NoError ? QString() : QStringLiteral(" (%1)").arg(file.errorString());
         file.cancelWriting();
-        return head + QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (%1). Ist der Datenträger voll?")
-                          .arg(reason);
+        return head + QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten%1. Ist der Datenträger voll?").arg(detail);
     }
     return std::nullopt;
 }
