@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -43,7 +44,33 @@ void warn(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, title, text);
 }
 
+// Declines the focus widget's claim on export_key (its ShortcutOverride) in
+// one window, so that the key goes to the shortcut.
+class ExportKeyClaim : public QObject {
+public:
+    ExportKeyClaim(QWidget* window, QObject* parent) : QObject(parent), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!widget || widget->window() != window_ || key->keyCombination() != export_key[0]) return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
 }  // namespace
+
+QShortcut* add_export_shortcut(QWidget* window, std::function<void()> open) {
+    auto* shortcut = new QShortcut(export_key, window);
+    QObject::connect(shortcut, &QShortcut::activated, window, std::move(open));
+    QCoreApplication::instance()->installEventFilter(new ExportKeyClaim(window, shortcut));
+    return shortcut;
+}
 
 ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(parent) {
     setWindowTitle(title);
@@ -87,6 +114,8 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     connect(from, &QSpinBox::valueChanged, this, &ExportYearsDialog::show_range_error);
     connect(to, &QSpinBox::valueChanged, this, &ExportYearsDialog::show_range_error);
 
+    // Wide enough for the title and for the longest reason on two lines.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("M")) * 34);
     from->setFocus();
     from->selectAll();
 }

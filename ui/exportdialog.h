@@ -7,10 +7,13 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QString>
 #include <QTimeZone>
 #include <QWidget>
+
+#include <functional>
 
 #include "monthphases.h"
 
@@ -46,5 +49,14 @@ QString default_export_name(int first_year, int last_year);
 void export_phases(QWidget* parent, int shown_year, const QTimeZone& zone);
 // The same with another source of the phases (for tests).
 void export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases);
+
+// The key of "Mondphasen exportieren…".
+inline const QKeySequence export_key{Qt::CTRL | Qt::Key_E};
+
+// A shortcut for export_key in window that calls open.  It works also while a
+// text field of the window has the focus: on X11 a line edit (the date
+// picker's) claims Ctrl+E as "end of line" and would keep it from any
+// shortcut.
+QShortcut* add_export_shortcut(QWidget* window, std::function<void()> open);
 
 }  // namespace quendar

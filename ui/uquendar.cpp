@@ -1,9 +1,7 @@
 #include "uquendar.h"
 
 #include <QEvent>
-#include <QKeySequence>
 #include <QPalette>
-#include <QShortcut>
 
 #include <cmath>
 #include <exception>
@@ -173,8 +171,7 @@ TForm1::TForm1(QWidget* parent)
     update_month_phases();
 
     // Ctrl+E: "Mondphasen exportieren…", from the shown year on the system's clock.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
-            [this] { export_phases(this, mc1->date().year(), QTimeZone::systemTimeZone()); });
+    add_export_shortcut(this, [this] { export_phases(this, mc1->date().year(), QTimeZone::systemTimeZone()); });
 }
 
 TDateTime TForm1::picked_date() const {
