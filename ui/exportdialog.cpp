@@ -172,8 +172,10 @@ void export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const
     QByteArray text;
     {
         // A long range takes seconds; it can be followed and cancelled.
-        QProgressDialog progress(QStringLiteral("Die Mondphasen werden berechnet …"), QStringLiteral("Abbrechen"),
-                                 first, last + 1, parent);
+        const QString years = first == last ? QStringLiteral("des Jahres %1").arg(first)
+                                            : QStringLiteral("der Jahre %1 bis %2").arg(first).arg(last);
+        QProgressDialog progress(QStringLiteral("Die Mondphasen %1 werden berechnet …").arg(years),
+                                 QStringLiteral("Abbrechen"), first, last + 1, parent);
         progress.setWindowTitle(title);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(500);

@@ -3,7 +3,9 @@
 # from the keyboard alone with xdotool: Ctrl+E, Enter on the shown year, then
 # in the save dialog Enter on the default name, or a typed path and Enter;
 # the file appears and Debian's python3-icalendar reads it.  Saving over that
-# file again brings the save dialog's question, whose default keeps the file.
+# file again brings the save dialog's question, whose default keeps the file;
+# a refused range keeps the years' dialog open, and a cancelled long export
+# writes nothing.
 #
 #   test_export.sh QUENDAR
 #
@@ -149,6 +151,27 @@ sleep 0.5
 xdotool key Escape
 wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
 [ "$(stat -c %Y "$typed_file")" = "$before" ] || fail "the file was replaced without a yes"
+
+step "a thousand years take a while: the progress shows, Escape cancels, nothing is written"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+xdotool key --clearmodifiers ctrl+e
+wait_for 20 window_named 'Mondphasen exportieren' || fail "Ctrl+E opened no dialog"
+xdotool type --delay 40 2000
+xdotool key Tab
+xdotool type --delay 40 2999
+xdotool key Return
+wait_for 20 window_named 'Mondphasen speichern' || fail "Enter in the years' dialog opened no save dialog"
+sleep 1
+xdotool key Return
+wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
+wait_for 20 window_named 'Mondphasen exportieren' || fail "no progress for a thousand years"
+sleep 0.5
+shot progress.png
+xdotool key Escape
+wait_for 20 window_gone 'Mondphasen exportieren' || fail "Escape did not cancel the export"
+sleep 0.5
+[ -e "$home/Documents/Mondphasen-2000-2999.ics" ] && fail "a cancelled export wrote its file"
+[ "$(ls -A "$home/Documents")" = Mondphasen-2026.ics ] || fail "a cancelled export left $(ls -A "$home/Documents")"
 
 step "close the window"
 close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
