@@ -84,9 +84,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # opens through.  The one run-time need that is no linked library is the
 # DejaVu Sans font, the month sheet's fallback when Verdana is not there:
 # fontconfig would be content with any of several font packages.  The other
-# is the time-zone database, for the clock times of the phase line.
+# is the time-zone database, for the clock times of the phase line; the last
+# Qt's German translations, for the save dialog of the export.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, tzdata")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, tzdata, qt6-translations-l10n")
 
 # CPack leaves the libraries out of Depends without a word when dpkg-shlibdeps
 # is missing; make that an error when the package is built.

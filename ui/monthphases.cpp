@@ -14,18 +14,18 @@ TDateTime last_instant() { return std::nextafter(EncodeDate(9999, 12, 31) + 1.0,
 
 TDateTime clamped(TDateTime t) { return std::clamp(t, first_instant(), last_instant()); }
 
-// TT of 00:00 of a date on the zone's clock.
+}  // namespace
+
+TDateTime clamped_to_range(TDateTime tt) { return clamped(tt); }
+
 TtInstant tt_of_midnight(QDate date, const QTimeZone& zone) {
     const UtInstant ut{clamped(ut_instant(QDateTime(date, QTime(0, 0), zone)).days)};
-    return to_tt(ut);
+    return TtInstant{clamped(to_tt(ut).days)};
 }
-
-}  // namespace
 
 TtSpan month_span(int year, int month, const QTimeZone& zone) {
     const QDate first(year, month, 1);
-    return TtSpan{TtInstant{clamped(tt_of_midnight(first, zone).days)},
-                  TtInstant{clamped(tt_of_midnight(first.addMonths(1), zone).days)}};
+    return TtSpan{tt_of_midnight(first, zone), tt_of_midnight(first.addMonths(1), zone)};
 }
 
 std::vector<LocalPhase> month_phases(int year, int month, const QTimeZone& zone,

@@ -32,6 +32,12 @@ struct LocalPhase {
     bool timed() const { return local.date().year() < first_untimed_year; }
 };
 
+// TT of 00:00 of a date on the zone's clock, clamped to the instants the
+// astronomy accepts (the years 1 to 9999).
+TtInstant tt_of_midnight(QDate date, const QTimeZone& zone);
+// An instant in TT clamped to those instants.
+TDateTime clamped_to_range(TDateTime tt);
+
 // The TT span of a month of local days in zone: from 00:00 of the first day
 // to 00:00 of the next month's first day, on the zone's clock, clamped to the
 // instants the astronomy accepts (the years 1 to 9999).

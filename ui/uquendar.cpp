@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "civiltime.h"
+#include "exportdialog.h"
 #include "navigation.h"
 #include "placedialog.h"
 #include "zoneplaces.h"
@@ -142,6 +143,14 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places)
     new SheetKeys(Paintbox1, mc1);
     connect(model_, &MonthModel::day_changed, this, &TForm1::show_day);
     chain_tab_order(mc1, Paintbox1, phases1);
+
+    // Ctrl+E: "Mondphasen exportieren…", from the shown year, all-day
+    // events on the place's clock.
+    add_export_shortcut(this, [this] { export_shown_year(); });
+}
+
+void TForm1::export_shown_year() {
+    export_phases(this, mc1->date().year(), model_->zone());
 }
 
 std::shared_ptr<const PlaceSource> TForm1::source() {
@@ -154,6 +163,9 @@ void TForm1::show_sheet_menu(QPoint at) {
     QAction* place = menu.addAction(QStringLiteral("&Ort wählen…"));
     place->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
     connect(place, &QAction::triggered, this, &TForm1::choose_place);
+    QAction* export_action = menu.addAction(QStringLiteral("Mondphasen &exportieren…"));
+    export_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(export_action, &QAction::triggered, this, &TForm1::export_shown_year);
     menu.exec(Paintbox1->mapToGlobal(at));
 }
 

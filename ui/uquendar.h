@@ -88,6 +88,10 @@ public:
     // what the user chooses there: a place, which is saved, or the time
     // zone's place, which removes the setting.
     void choose_place();
+    // "Mondphasen exportieren…" (Ctrl+E, and the sheet's context menu): the
+    // principal phases of the shown year, or of the years the user asks for,
+    // into an iCalendar file.
+    void export_shown_year();
     // Takes place as the user's pick (what choose_place does with it).
     void pick_place(const Place& place);
     // Goes back to the time zone's place (what choose_place does then).

@@ -1,0 +1,180 @@
+#!/bin/bash
+# End-to-end test of "Mondphasen exportieren…" on a virtual X server, driven
+# from the keyboard alone with xdotool: Ctrl+E, Enter on the shown year, then
+# in the save dialog Enter on the default name, or a typed path and Enter;
+# the file appears and Debian's python3-icalendar reads it.  Saving over that
+# file again brings the save dialog's question, whose default keeps the file;
+# a refused range keeps the years' dialog open, and a cancelled long export
+# writes nothing.
+#
+#   test_export.sh QUENDAR
+#
+# Needs Xvfb, openbox, xdotool, import (imagemagick) and python3-icalendar.
+# Set QUENDAR_E2E_SHOTS to a directory to keep the screenshots.  Exit status
+# 0 on success, 77 when a tool is missing outside CI.
+set -u
+
+quendar=$1
+
+fail() { echo "FAIL: $*"; exit 1; }
+step() { echo "--- $*"; }
+missing() {
+    [ "${CI:-}" = true ] && fail "$1 is not installed"
+    echo "SKIP: $1 is not installed"
+    exit 77
+}
+source "$(dirname "${BASH_SOURCE[0]}")/../x11_session.sh"
+
+for tool in Xvfb openbox xdotool xwininfo xprop import; do
+    command -v "$tool" >/dev/null || missing "$tool"
+done
+/usr/bin/python3 -c 'import icalendar' 2>/dev/null || missing python3-icalendar
+
+export TZ=Europe/Berlin
+work=$(mktemp -d)
+quendar_pid=
+cleanup() {
+    stop_x11_session $quendar_pid
+    if [ -n "${QUENDAR_E2E_SHOTS:-}" ]; then
+        mkdir -p "$QUENDAR_E2E_SHOTS" && cp "$work"/*.png "$QUENDAR_E2E_SHOTS"/ 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A home of its own, with the documents folder the save dialog starts in.
+home=$work/home
+mkdir -p "$home/Documents" "$work/out"
+
+shot() { import -window root "png:$work/$1" 2>/dev/null; }
+# window_named TITLE: sets dialog to the visible window of the program whose
+# title begins with TITLE (Qt adds " — Quendar").
+window_named() {
+    dialog=$(xdotool search --all --onlyvisible --pid "$quendar_pid" --name "^$1" 2>/dev/null | tail -n1)
+    [ -n "$dialog" ]
+}
+window_gone() { ! window_named "$1"; }
+windows() { xdotool search --all --onlyvisible --pid "$quendar_pid" --name '.' 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(windows)" -gt "$1" ]; }
+
+# check_file FILE: the phases of 2026 as python3-icalendar reads them.
+check_file() {
+    /usr/bin/python3 - "$1" <<'EOF'
+import datetime, sys, icalendar
+calendar = icalendar.Calendar.from_ical(open(sys.argv[1], "rb").read())
+events = [c for c in calendar.walk() if c.name == "VEVENT"]
+starts = {e.decoded("DTSTART").astimezone(datetime.timezone.utc).replace(tzinfo=None): str(e.get("SUMMARY"))
+          for e in events}
+assert str(calendar.get("X-WR-CALNAME")) == "Mondphasen", calendar.get("X-WR-CALNAME")
+assert len(events) == 50, f"{len(events)} events"
+assert starts.get(datetime.datetime(2026, 12, 24, 1, 28)) == "🌕 Vollmond", "no full moon on 24 December 01:28 UTC"
+print(f"{sys.argv[1]}: {len(events)} events, full moon 2026-12-24 01:28 UTC")
+EOF
+}
+
+# open_save_dialog: Ctrl+E in the main window, the years' dialog with the
+# shown year, Enter, the save dialog.
+open_save_dialog() {
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+    xdotool key --clearmodifiers ctrl+e
+    wait_for 20 window_named "Mondphasen exportieren" || { xdotool search --all --pid "$quendar_pid" --name . | while read -r w; do xdotool getwindowname "$w"; done; fail "Ctrl+E opened no dialog"; }
+    shot "years$1.png"
+    xdotool key Return
+    wait_for 20 window_named 'Mondphasen speichern' || fail "Enter in the years' dialog opened no save dialog"
+    save_dialog=$dialog
+    # Qt's file dialog fills its list after it opens.
+    sleep 1
+    shot "save$1.png"
+}
+
+step "virtual X server and window manager"
+start_x11_session || fail "$x11_error"
+echo "display $DISPLAY"
+
+step "start the program"
+env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME -u XDG_DOCUMENTS_DIR \
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
+    "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
+quendar_pid=$!
+wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+
+step "show a day of 2026"
+xdotool windowactivate --sync "$wid" || fail "cannot activate the window"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 '15.03.2026'
+xdotool key Return
+sleep 0.5
+
+step "a year outside the calendar is refused with the reason, the dialog stays"
+xdotool key --clearmodifiers ctrl+e
+wait_for 20 window_named 'Mondphasen exportieren' || fail "Ctrl+E opened no dialog"
+xdotool type --delay 40 1700
+xdotool key Return
+sleep 1
+shot refused.png
+window_named 'Mondphasen speichern' && fail "a save dialog opened for 1700"
+window_named 'Mondphasen exportieren' || fail "the years' dialog closed on 1700"
+xdotool key Escape
+wait_for 10 window_gone 'Mondphasen exportieren' || fail "Escape did not close the years' dialog"
+
+step "Ctrl+E, Enter, Enter: the default name in the documents folder"
+open_save_dialog 1
+xdotool key Return
+default_file=$home/Documents/Mondphasen-2026.ics
+wait_for 30 test -s "$default_file" || fail "no $default_file; program output: $(cat "$work/quendar.log")"
+wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
+check_file "$default_file" || fail "the default file does not read as the phases of 2026"
+
+step "Ctrl+E, Enter, a typed path, Enter"
+typed_file=$work/out/Phasen.ics
+open_save_dialog 2
+xdotool type --delay 30 "$typed_file"
+shot typed.png
+xdotool key Return
+wait_for 30 test -s "$typed_file" || fail "no $typed_file; program output: $(cat "$work/quendar.log")"
+check_file "$typed_file" || fail "the typed file does not read as the phases of 2026"
+[ "$(ls "$work/out")" = Phasen.ics ] || fail "more than the file in its folder: $(ls -A "$work/out")"
+
+step "the same path again: the question before replacing, answered with its default"
+touch -d '2001-01-01' "$typed_file"
+before=$(stat -c %Y "$typed_file")
+open_save_dialog 3
+count=$(windows)
+xdotool type --delay 30 "$typed_file"
+xdotool key Return
+wait_for 20 more_windows_than "$count" || fail "no question before replacing $typed_file"
+sleep 0.5
+shot overwrite.png
+xdotool key Return
+sleep 0.5
+xdotool key Escape
+wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
+[ "$(stat -c %Y "$typed_file")" = "$before" ] || fail "the file was replaced without a yes"
+
+step "a thousand years take a while: the progress shows, Escape cancels, nothing is written"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+xdotool key --clearmodifiers ctrl+e
+wait_for 20 window_named 'Mondphasen exportieren' || fail "Ctrl+E opened no dialog"
+xdotool type --delay 40 2000
+xdotool key Tab
+xdotool type --delay 40 2999
+xdotool key Return
+wait_for 20 window_named 'Mondphasen speichern' || fail "Enter in the years' dialog opened no save dialog"
+sleep 1
+xdotool key Return
+wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
+wait_for 20 window_named 'Mondphasen exportieren' || fail "no progress for a thousand years"
+sleep 0.5
+shot progress.png
+xdotool key Escape
+wait_for 20 window_gone 'Mondphasen exportieren' || fail "Escape did not cancel the export"
+sleep 0.5
+[ -e "$home/Documents/Mondphasen-2000-2999.ics" ] && fail "a cancelled export wrote its file"
+[ "$(ls -A "$home/Documents")" = Mondphasen-2026.ics ] || fail "a cancelled export left $(ls -A "$home/Documents")"
+
+step "close the window"
+close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
+quendar_pid=
+[ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar.log")"
+echo "PASS"
