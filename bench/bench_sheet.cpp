@@ -1,16 +1,21 @@
 // Composing one month sheet: 31 Moon ages (a full Sun and Moon position each)
-// and all the drawing, as every redraw of the window does (the ages alone are
-// bench_astro's BM_moon_age_month); and a change of month, which also finds
-// the month's principal phases.  A change of month should stay within 16 ms
-// (median, 1x), so that a held key scrolls through the months smoothly.
+// and all the drawing (the ages alone are bench_astro's BM_moon_age_month); a
+// change of month, which computes everything the window shows of a month
+// once: the ages, the sheet, the principal phases, the moonrises and moonsets
+// at the place and the facts of the day tooltips.  A change of month should
+// stay within 16 ms (median, 1x), so that a held key scrolls through the
+// months smoothly.  A repaint of the shown month (an expose, a tooltip, the
+// focus ring) composes nothing: it draws the kept sheet.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTimeZone>
 
 #include "datetime.h"
+#include "monthmodel.h"
 #include "monthphases.h"
 #include "monthsheet.h"
+#include "sheetimage.h"
 #include "moon.h"
 #include "uquendar.h"
 
@@ -29,22 +34,25 @@ void compose(benchmark::State& state, qreal ratio) {
 void BM_ComposeMonthSheet(benchmark::State& state) { compose(state, 1.0); }
 void BM_ComposeMonthSheetDoubleDensity(benchmark::State& state) { compose(state, 2.0); }
 
-// What a change of month computes: the sheet at 1x and the month's phases on
-// Berlin's clock, for the twelve months of 2026 in turn.
+// What a change of month computes, in the model of the shown month for Berlin:
+// the ages and the sheet at 1x, the phases, the rises and sets and the facts
+// of every day's tooltip, for the twelve months of 2026 in turn.
 void BM_MonthChange(benchmark::State& state) {
     const quendar::PictureSheets sheets = quendar::load_picture_sheets();
-    const quendar::AgeFunction age = [](quendar::TDateTime t) { return quendar::moon_age(t); };
-    const quendar::PhaseFunction phases = [](quendar::TDateTime from, quendar::TDateTime to) {
-        return quendar::principal_phases(from, to);
-    };
     const QTimeZone berlin("Europe/Berlin");
+    quendar::MonthModel model;
+    model.set_clock(quendar::Place{QStringLiteral("Berlin"), {}, {52.52437, 13.41053}, berlin,
+                                   quendar::Place::Origin::Zone},
+                    berlin);
+    quendar::SheetImage sheet;
     int month = 0;
     for (auto _ : state) {
         month = month % 12 + 1;
-        QImage sheet = quendar::compose_month_sheet(QSize(865, 581), 1.0, quendar::EncodeDate(2026, month, 15), sheets, age);
-        auto events = quendar::month_phases(2026, month, berlin, phases);
-        benchmark::DoNotOptimize(sheet);
-        benchmark::DoNotOptimize(events);
+        model.set_date(QDate(2026, month, 15));
+        benchmark::DoNotOptimize(sheet.update(model, sheets, QSize(865, 581), 1.0));
+        benchmark::DoNotOptimize(model.phases());
+        benchmark::DoNotOptimize(model.horizon_events());
+        for (int day = 1; day <= model.day_count(); ++day) benchmark::DoNotOptimize(model.day_text(day));
     }
 }
 
@@ -62,10 +70,21 @@ void BM_MonthChangeInTheWindow(benchmark::State& state) {
     }
 }
 
+// A repaint of the shown month: the paint event draws the kept sheet.
+void BM_RepaintShownMonth(benchmark::State& state) {
+    quendar::TForm1 form;
+    form.set_time_zone(QTimeZone("Europe/Berlin"));
+    form.show();
+    form.mc1->setDate(QDate(2026, 12, 15));
+    QCoreApplication::processEvents();
+    for (auto _ : state) form.Paintbox1->repaint();
+}
+
 }  // namespace
 
 BENCHMARK(BM_MonthChange)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MonthChangeInTheWindow)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintShownMonth)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMonthSheet)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMonthSheetDoubleDensity)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
