@@ -254,7 +254,7 @@ TEST(DayFacts, LightAndDistanceAtThePicturesInstant) {
 // --- the phase line -----------------------------------------------------------
 
 TEST(QuarterMarks, RoundPhotographsOfTheFourQuarters) {
-    const QuarterMarks marks = make_quarter_marks(load_picture_sheets().large);
+    const QuarterMarks marks = make_quarter_marks(load_picture_sheets());
     const auto grey = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); };
     for (qreal ratio : {1.0, 2.0}) {
         const int n = static_cast<int>(16 * ratio);
@@ -678,7 +678,7 @@ TEST(Place, SydneySeesTheMoonTurned) {
         return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
     };
     EXPECT_TRUE(wait_until([&] { return grab() == south; }));
-    const QuarterMarks south_marks = make_quarter_marks(turned_pictures(sheets()).large);
+    const QuarterMarks south_marks = make_quarter_marks(turned_pictures(sheets()));
     for (qreal ratio : {1.0, 2.0})
         for (Quarter q : {Quarter::FirstQuarter, Quarter::LastQuarter})
             EXPECT_EQ(form.phases1->marks().at(q, ratio), south_marks.at(q, ratio));

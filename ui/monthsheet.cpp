@@ -1,6 +1,6 @@
 #include "monthsheet.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 
 #include <cmath>
 #include <stdexcept>
@@ -41,11 +41,12 @@ constexpr int day_number_offset = 3;
 constexpr int picture_from_right = 60, picture_from_top = 20;
 
 QFont font_or_fallback(int pixel_size, bool bold) {
-    QFont font(QStringLiteral("Verdana"));
+    // Asks the font database for the family rather than resolving the font
+    // (QFontInfo), which would load Verdana's fallbacks at start-up.
+    static const bool verdana = QFontDatabase::hasFamily(QStringLiteral("Verdana"));
+    QFont font(verdana ? QStringLiteral("Verdana") : QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixel_size);
     font.setBold(bold);
-    if (QFontInfo(font).family().compare(QStringLiteral("Verdana"), Qt::CaseInsensitive) != 0)
-        font.setFamily(QStringLiteral("DejaVu Sans"));
     return font;
 }
 
@@ -141,15 +142,20 @@ int SheetGeometry::cell_at(QPoint point) const {
     return row * 7 + column;
 }
 
-PictureSheets load_picture_sheets() {
+QImage load_picture_sheet(int scale) {
     register_picture_resources();
-    return PictureSheets{load_sheet(QStringLiteral(":/moon_phases.png"), 1),
-                         load_sheet(QStringLiteral(":/moon_phases@2x.png"), 2)};
+    return load_sheet(scale > 1 ? QStringLiteral(":/moon_phases@2x.png") : QStringLiteral(":/moon_phases.png"),
+                      scale > 1 ? 2 : 1);
+}
+
+PictureSheets load_picture_sheets() {
+    return PictureSheets{load_picture_sheet(1), load_picture_sheet(2)};
 }
 
 namespace {
 
 QImage turned_each(const QImage& sheet, int scale) {
+    if (sheet.isNull()) return sheet;
     QImage turned = sheet.copy();
     for (int k = 0; k < phase_picture_count; ++k) {
         const PictureRect r = phase_picture_rect(k);
@@ -169,6 +175,10 @@ QImage turned_each(const QImage& sheet, int scale) {
 PictureSheets turned_pictures(const PictureSheets& sheets) {
     // Both sheets are RGB32 (load_sheet), one QRgb per pixel.
     return PictureSheets{turned_each(sheets.normal, 1), turned_each(sheets.large, 2)};
+}
+
+QImage turned_pictures(const QImage& sheet, int scale) {
+    return turned_each(sheet, scale);
 }
 
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,

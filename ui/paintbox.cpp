@@ -78,12 +78,23 @@ bool PaintBox::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-PictureImage::PictureImage(QWidget* parent, PictureSheets sheets)
-    : QWidget(parent), sheets_(std::move(sheets)) {}
+PictureImage::PictureImage(QWidget* parent) : QWidget(parent) {
+    sheets_[0][0] = load_picture_sheet(1);
+}
 
-const PictureSheets& PictureImage::Turned() const {
-    if (!turned_) turned_ = turned_pictures(sheets_);
-    return *turned_;
+const QImage& PictureImage::sheet(int scale, bool turned) const {
+    QImage& kept = sheets_[turned][scale - 1];
+    if (kept.isNull()) kept = turned ? turned_pictures(sheet(scale, false), scale) : load_picture_sheet(scale);
+    return kept;
+}
+
+const PictureSheets& PictureImage::Picture() const {
+    if (!both_) both_ = PictureSheets{sheet(1, false), sheet(2, false)};
+    return *both_;
+}
+
+PictureSheets PictureImage::ForRatio(qreal device_pixel_ratio, bool turned) const {
+    return PictureSheets{sheet(1, turned), device_pixel_ratio > 1 ? sheet(2, turned) : QImage()};
 }
 
 }  // namespace quendar

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -53,19 +54,27 @@ private:
     std::optional<Placed> pending_;  // a Draw from outside a paint event
 };
 
-// The hidden holder of the picture sheets.
+// The hidden holder of the picture sheets, loaded from the program's
+// resources: the 1x sheet at once, the 2x sheet and the sheets turned for
+// the southern sky when first asked for (a window at 1x in the north never
+// decodes more than the 1x sheet).  Throws what load_picture_sheet throws.
 class PictureImage : public QWidget {
     Q_OBJECT
 public:
-    PictureImage(QWidget* parent, PictureSheets sheets);
-    const PictureSheets& Picture() const { return sheets_; }
-    // The same pictures, each turned for the southern sky; made when first
-    // asked for.
-    const PictureSheets& Turned() const;
+    explicit PictureImage(QWidget* parent);
+    // Both sheets.
+    const PictureSheets& Picture() const;
+    // What a sheet or a mark at the device pixel ratio needs: the 1x sheet,
+    // and the 2x sheet for ratios above 1 (null otherwise); turned for the
+    // southern sky or not.
+    PictureSheets ForRatio(qreal device_pixel_ratio, bool turned) const;
 
 private:
-    PictureSheets sheets_;
-    mutable std::optional<PictureSheets> turned_;
+    const QImage& sheet(int scale, bool turned) const;
+
+    // [turned][scale - 1]
+    mutable std::array<std::array<QImage, 2>, 2> sheets_;
+    mutable std::optional<PictureSheets> both_;
 };
 
 }  // namespace quendar

@@ -17,15 +17,17 @@ namespace {
 constexpr int mark_gap = 4;
 constexpr int entry_gap = 14, narrowest_entry_gap = 4;
 
-// The disc of a picture is about 92 pixels across, centred in its 104 x 104
-// place on the 2x sheet; a 96-pixel square keeps a thin black rim around it,
-// which outlines a full moon against the light panel.
-constexpr int disc_square = 96;
+// The disc of a picture is about 46 pixels across, centred in its 52 x 52
+// place on the 1x sheet (92 in 104 on the 2x sheet); a 48-pixel square (96)
+// keeps a thin black rim around it, which outlines a full moon against the
+// light panel.
+constexpr int disc_square = 48;
 
-QImage round_mark(const QImage& large_sheet, int picture, int device_size) {
+// The mark of a picture cut from the sheet of the given scale.
+QImage round_mark(const QImage& sheet, int scale, int picture, int device_size) {
     const PictureRect r = phase_picture_rect(picture);
-    const int inset = (2 * phase_picture_size - disc_square) / 2;
-    QImage square = large_sheet.copy(2 * r.left + inset, 2 * r.top + inset, disc_square, disc_square)
+    const int inset = scale * (phase_picture_size - disc_square) / 2;
+    QImage square = sheet.copy(scale * r.left + inset, scale * r.top + inset, scale * disc_square, scale * disc_square)
                         .scaled(device_size, device_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     square.setDevicePixelRatio(1.0);
     // An antialiased disc, then the photograph through it.
@@ -46,19 +48,22 @@ QImage round_mark(const QImage& large_sheet, int picture, int device_size) {
 
 }  // namespace
 
+QuarterMarks::QuarterMarks(std::function<PictureSheets(qreal)> sheets) : sheets_(std::move(sheets)) {}
+
 const QImage& QuarterMarks::at(Quarter quarter, qreal device_pixel_ratio) const {
-    const auto i = static_cast<std::size_t>(quarter);
-    return device_pixel_ratio > 1 ? large[i] : normal[i];
+    const int scale = device_pixel_ratio > 1 ? 2 : 1;
+    std::array<QImage, 4>& marks = marks_[scale - 1];
+    if (marks[0].isNull() && sheets_) {
+        const PictureSheets sheets = sheets_(scale);
+        const QImage& sheet = scale > 1 ? sheets.large : sheets.normal;
+        for (std::size_t q = 0; q < 4; ++q)
+            marks[q] = round_mark(sheet, scale, static_cast<int>(q) * 7, scale * mark_size);
+    }
+    return marks[static_cast<std::size_t>(quarter)];
 }
 
-QuarterMarks make_quarter_marks(const QImage& large_sheet) {
-    QuarterMarks marks;
-    for (std::size_t q = 0; q < 4; ++q) {
-        const int picture = static_cast<int>(q) * 7;
-        marks.normal[q] = round_mark(large_sheet, picture, QuarterMarks::mark_size);
-        marks.large[q] = round_mark(large_sheet, picture, 2 * QuarterMarks::mark_size);
-    }
-    return marks;
+QuarterMarks make_quarter_marks(const PictureSheets& sheets) {
+    return QuarterMarks([sheets](qreal) { return sheets; });
 }
 
 // --- PhaseEntry ---

@@ -9,23 +9,36 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "germantexts.h"
 #include "monthphases.h"
+#include "monthsheet.h"
 
 namespace quendar {
 
-// The marks of the four quarters: pictures 0, 7, 14 and 21 of the 2x
-// picture sheet, cut round to their discs (transparent outside) and reduced
-// to mark_size logical pixels, at device pixel ratios 1 and 2.
-struct QuarterMarks {
+// The marks of the four quarters: pictures 0, 7, 14 and 21, cut round to
+// their discs (transparent outside) and reduced to mark_size logical pixels,
+// at device pixel ratios 1 and 2, each from the picture sheet of its scale.
+// The marks of a ratio are made when first asked for.
+class QuarterMarks {
+public:
     static constexpr int mark_size = 16;
-    std::array<QImage, 4> normal, large;
+
+    QuarterMarks() = default;
+    // sheets(ratio) gives the picture sheets that ratio needs: the 1x sheet
+    // for 1, the 2x sheet besides for 2.
+    explicit QuarterMarks(std::function<PictureSheets(qreal ratio)> sheets);
 
     const QImage& at(Quarter quarter, qreal device_pixel_ratio) const;
+
+private:
+    std::function<PictureSheets(qreal)> sheets_;
+    mutable std::array<std::array<QImage, 4>, 2> marks_;  // [ratio above 1][quarter]
 };
-QuarterMarks make_quarter_marks(const QImage& large_sheet);
+// The marks of sheets, both given.
+QuarterMarks make_quarter_marks(const PictureSheets& sheets);
 
 // One entry of the line: mark, short text; sized to fit them.
 class PhaseEntry : public QWidget {

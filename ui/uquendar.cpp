@@ -63,7 +63,7 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places)
         [this] { return model_->date().day(); }});
 
     // image1 holds the picture sheets and is never shown.
-    image1 = new PictureImage(this, load_picture_sheets());
+    image1 = new PictureImage(this);
     image1->setObjectName(QStringLiteral("image1"));
     image1->setGeometry(12, 16, 602, 315);
     image1->hide();
@@ -101,7 +101,7 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places)
     mc1->setFocus();
     button1 = new_today_button(Panel1);
 
-    phases1 = new PhaseLine(Panel1, make_quarter_marks(image1->Picture().large));
+    phases1 = new PhaseLine(Panel1, QuarterMarks([this](qreal ratio) { return image1->ForRatio(ratio, false); }));
     phases1->setObjectName(QStringLiteral("phases1"));
     phases1->setGeometry(phase_line_left, 0, client_width - phase_line_left - phase_line_right_margin,
                          panel_height);
@@ -212,7 +212,8 @@ void TForm1::show_place() {
     Panel1->setToolTip(lines.join(QLatin1Char('\n')));
     if (model_->southern() != southern_marks_) {
         southern_marks_ = model_->southern();
-        phases1->set_marks(make_quarter_marks((southern_marks_ ? image1->Turned() : image1->Picture()).large));
+        const bool turned = southern_marks_;
+        phases1->set_marks(QuarterMarks([this, turned](qreal ratio) { return image1->ForRatio(ratio, turned); }));
     }
 }
 
@@ -267,9 +268,8 @@ void TForm1::refresh_sheet() {
     const QSize size = Paintbox1->size();
     const qreal ratio = Paintbox1->devicePixelRatioF();
     if (sheet_.holds(*model_, size, ratio)) return;
-    const PictureSheets& pictures = model_->southern() ? image1->Turned() : image1->Picture();
     try {
-        sheet_.update(*model_, pictures, size, ratio);
+        sheet_.update(*model_, image1->ForRatio(ratio, model_->southern()), size, ratio);
     } catch (...) {
         failures_->report(message_of(std::current_exception()));
     }
