@@ -35,8 +35,10 @@ const QColor navy(0, 0, 128);
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent, PlaceSetup places)
-    : QWidget(parent), places_(std::move(places)), model_(new MonthModel(this)) {
+TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(std::move(places)) {
+    // Made here, not in the initializer list: as a child it sends this
+    // window an event, whose handler reads members initialized by then.
+    model_ = new MonthModel(this);
     install_accessibility_factory();
 
     // Form1: fixed client area, title bar with system menu and close button

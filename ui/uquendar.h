@@ -123,7 +123,7 @@ private:
     std::optional<Place> zone_place_;
     std::shared_ptr<const PlaceSource> source_;
     bool southern_marks_ = false;  // the phase line's marks are turned
-    MonthModel* model_;
+    MonthModel* model_ = nullptr;
     SheetImage sheet_;
     bool refresh_queued_ = false;
     bool activated_ = false;
