@@ -42,7 +42,7 @@ need_tools() {
 # starts when asked for, and which ends with the test.  Call it before
 # scratch_dir: the first run ends here without its EXIT trap.
 atspi_session() {
-    need_tools dbus-run-session
+    need_tools dbus-run-session dbus-update-activation-environment
     [ -x /usr/libexec/at-spi-bus-launcher ] || missing at-spi2-core
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing python3-pyatspi
     if [ -z "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
@@ -56,12 +56,24 @@ atspi_session() {
 # ended with the X session, the screenshots (*.png) are copied to
 # QUENDAR_E2E_SHOTS if that names a directory to keep them in, and the
 # directory is removed.
+#
+# On the private session bus the script also gets a runtime directory of its
+# own (XDG_RUNTIME_DIR), also for what the bus starts: without one the
+# accessibility bus puts its socket under ~/.cache/at-spi, where the bus of
+# another test running at the same time takes its place, and the program's
+# screen reader clients fail to connect.
 scratch_dir() {
     local name
     work=$(mktemp -d)
     e2e_pid_variables=("$@")
     for name in "$@"; do printf -v "$name" ''; done
     trap e2e_cleanup EXIT
+    if [ -n "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
+        export XDG_RUNTIME_DIR=$work/runtime
+        mkdir -m 700 "$XDG_RUNTIME_DIR" || fail "cannot make $XDG_RUNTIME_DIR"
+        dbus-update-activation-environment XDG_RUNTIME_DIR ||
+            fail "the session bus did not take XDG_RUNTIME_DIR"
+    fi
 }
 e2e_cleanup() {
     local name pids=()
