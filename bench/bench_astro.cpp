@@ -15,33 +15,21 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_common.h"
 #include "fpmath.h"
 #include "moon.h"
 #include "vsop.h"
 
-// The same functions of the FSIN/FCOS build, in its renamed namespace.
-namespace quendar_x87 {
-long double moon_age(quendar::TDateTime instant);
-void earth_heliocentric(quendar::TDateTime t, long double& L, long double& B, long double& R);
-}  // namespace quendar_x87
-
 namespace {
 
 using quendar::TDateTime;
+using quendar::bench::BM_daily;
 
 using MoonAge = long double (*)(TDateTime);
 using EarthHeliocentric = void (*)(TDateTime, long double&, long double&, long double&);
 
-template <MoonAge moon_age>
-void BM_moon_age(benchmark::State& state) {
-    TDateTime t = 46000.5;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(moon_age(t));
-        t += 1;
-    }
-}
-BENCHMARK(BM_moon_age<quendar::moon_age>)->Name("BM_moon_age")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_moon_age<quendar_x87::moon_age>)->Name("BM_moon_age/x87_fcos")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_daily<quendar::moon_age>)->Name("BM_moon_age")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_daily<quendar_x87::moon_age>)->Name("BM_moon_age/x87_fcos")->Unit(benchmark::kMicrosecond);
 
 template <MoonAge moon_age>
 void BM_moon_age_month(benchmark::State& state) {

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -25,6 +24,7 @@
 #include "monthsheet.h"
 #include "moon.h"
 #include "phaseline.h"
+#include "qt_test_support.h"
 #include "sheetaccessible.h"
 #include "sheetkeys.h"
 #include "uquendar.h"
@@ -488,17 +488,4 @@ TEST_F(Hearing, ThePhaseEntriesAreFocusedOneByOne) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtDebugMsg || type == QtInfoMsg) return;
-        if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
-        ADD_FAILURE() << "Qt: " << message.toStdString();
-    });
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return quendar::test::run_german_widget_tests(argc, argv); }

@@ -4,7 +4,6 @@
 // warning Qt prints fails the test.
 #include <gtest/gtest.h>
 
-#include <QStandardPaths>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QAccessible>
@@ -14,7 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -26,6 +24,7 @@
 #include "datepicker.h"
 #include "datetime.h"
 #include "monthsheet.h"
+#include "qt_test_support.h"
 #include "uquendar.h"
 
 using namespace quendar;
@@ -616,24 +615,4 @@ TEST(DateLayout, NumericFormatsOnly) {
     }
 }
 
-int main(int argc, char** argv) {
-    // Any warning from Qt (a failed connection, a bad geometry, a widget
-    // misused) fails the test that caused it.
-    // The off-screen platform's own notes on what it lacks (raising and
-    // grabbing the keyboard for the drop-down calendar) are no fault.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtDebugMsg || type == QtInfoMsg) return;
-        if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
-        ADD_FAILURE() << "Qt: " << message.toStdString();
-    });
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir runtime;  // for QStandardPaths, which warns without one
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication application(argc, argv);
-    // The setting of a picked place, if any test writes one, goes to a test
-    // location, and a user's own pick never reaches the tests.
-    QStandardPaths::setTestModeEnabled(true);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return quendar::test::run_german_widget_tests(argc, argv); }

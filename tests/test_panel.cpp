@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +38,7 @@
 #include "phaseline.h"
 #include "place.h"
 #include "placesettings.h"
+#include "qt_test_support.h"
 #include "sheetaccessible.h"
 #include "uquendar.h"
 
@@ -70,16 +70,7 @@ QDateTime at(const QTimeZone& zone, int y, int m, int d, int h, int min, int s =
     return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), zone);
 }
 
-// Processes events until done() holds, for twenty seconds at most (a loaded
-// machine, a sanitizer build).
-bool wait_until(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20'000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using quendar::test::wait_until;
 
 // Processes events for three times the failure report's quiet time: long
 // enough for a box that was going to open to have opened.

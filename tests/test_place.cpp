@@ -7,7 +7,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -21,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <iomanip>
 #include <string>
 
@@ -29,6 +27,7 @@
 #include "placedialog.h"
 #include "placedirectory.h"
 #include "placesettings.h"
+#include "qt_test_support.h"
 #include "zoneplaces.h"
 
 using namespace quendar;
@@ -137,14 +136,7 @@ const std::vector<City> some_cities = {
 
 std::shared_ptr<const PlaceSource> fake_source() { return std::make_shared<FakePlaceSource>(some_cities); }
 
-bool wait_until(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20'000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using quendar::test::wait_until;
 
 QByteArray file_bytes(const QString& path) {
     QFile file(path);

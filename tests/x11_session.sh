@@ -1,7 +1,8 @@
 # A virtual X server with a window manager, and the helpers that wait for the
 # Quendar window, measure it and close it as its close button does.  Sourced
-# by the end-to-end test (tests/e2e/test_window.sh) and the package test
-# (tests/package/run); needs Xvfb, openbox, xdotool, xprop and xwininfo.
+# by the end-to-end tests (through tests/e2e/e2e_session.sh), the package
+# test (tests/package/run) and tools/screenshot.sh; needs Xvfb, openbox,
+# xdotool, xprop and xwininfo.
 #
 # The caller provides $work, a scratch directory for the logs and openbox's
 # private configuration.  start_x11_session sets xvfb_pid and wm_pid and

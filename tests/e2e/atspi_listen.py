@@ -23,28 +23,11 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-
-def flat(text):
-    return (text or "").replace("\n", "\\n")
+from atspi_common import application, flat, walk
 
 
 def say(*fields):
     print("\t".join(flat(str(f)) for f in fields), flush=True)
-
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def walk(node, depth=0):
-    if node is None or depth > 12:
-        return
-    yield node
-    for child in node:
-        yield from walk(child, depth + 1)
 
 
 def entry_text(node):

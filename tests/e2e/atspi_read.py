@@ -20,21 +20,7 @@ import time
 
 import pyatspi
 
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def walk(node, depth=0):
-    if node is None or depth > 12:
-        return
-    yield node
-    for child in node:
-        yield from walk(child, depth + 1)
+from atspi_common import application, flat, walk
 
 
 def read(app, day):
@@ -65,7 +51,7 @@ def main():
             rows = None
         if rows:
             for key, value in rows:
-                print(f"{key}\t{value.replace(chr(10), chr(92) + 'n')}")
+                print(f"{key}\t{flat(value)}")
             return 0
         time.sleep(0.2)
     print(f"no accessible Quendar sheet and phase line for process {pid}", file=sys.stderr)

@@ -12,16 +12,10 @@
 set -u
 
 export_ics=$1
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_session.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
-if ! command -v calcurse >/dev/null; then
-    [ "${CI:-}" = true ] && fail "calcurse is not installed"
-    echo "SKIP: calcurse is not installed"
-    exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+need_tools calcurse
+scratch_dir
 
 # The exporting place's zone only decides the years and the days of all-day
 # events; the timed events are UTC.

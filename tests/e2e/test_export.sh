@@ -15,32 +15,13 @@
 set -u
 
 quendar=$1
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_session.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
-step() { echo "--- $*"; }
-missing() {
-    [ "${CI:-}" = true ] && fail "$1 is not installed"
-    echo "SKIP: $1 is not installed"
-    exit 77
-}
-source "$(dirname "${BASH_SOURCE[0]}")/../x11_session.sh"
-
-for tool in Xvfb openbox xdotool xwininfo xprop import; do
-    command -v "$tool" >/dev/null || missing "$tool"
-done
+need_tools Xvfb openbox xdotool xwininfo xprop import
 /usr/bin/python3 -c 'import icalendar' 2>/dev/null || missing python3-icalendar
 
 export TZ=Europe/Berlin
-work=$(mktemp -d)
-quendar_pid=
-cleanup() {
-    stop_x11_session $quendar_pid
-    if [ -n "${QUENDAR_E2E_SHOTS:-}" ]; then
-        mkdir -p "$QUENDAR_E2E_SHOTS" && cp "$work"/*.png "$QUENDAR_E2E_SHOTS"/ 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_dir quendar_pid
 
 # A home of its own, with the documents folder the save dialog starts in.
 home=$work/home

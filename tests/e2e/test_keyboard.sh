@@ -15,40 +15,15 @@ set -u
 
 quendar=$1
 listen=$(dirname "$0")/atspi_listen.py
-
-fail() { echo "FAIL: $*"; exit 1; }
-step() { echo "--- $*"; }
-missing() {
-    [ "${CI:-}" = true ] && fail "$1 is not installed"
-    echo "SKIP: $1 is not installed"
-    exit 77
-}
 # The window at 2x is larger than the usual virtual screen.
 x11_screen=2000x1500x24
-source "$(dirname "${BASH_SOURCE[0]}")/../x11_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_session.sh"
 
-for tool in Xvfb openbox xdotool xwininfo xprop import convert dbus-run-session; do
-    command -v "$tool" >/dev/null || missing "$tool"
-done
-[ -x /usr/libexec/at-spi-bus-launcher ] || missing at-spi2-core
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing python3-pyatspi
-
-# A private session bus for the accessibility bus, which ends with the test.
-if [ -z "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
-    QUENDAR_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+need_tools Xvfb openbox xdotool xwininfo xprop import convert
+atspi_session "$@"
 export TZ=Europe/Berlin
 
-work=$(mktemp -d)
-quendar_pid='' listen_pid=''
-cleanup() {
-    stop_x11_session $listen_pid $quendar_pid
-    if [ -n "${QUENDAR_E2E_SHOTS:-}" ]; then
-        mkdir -p "$QUENDAR_E2E_SHOTS" && cp "$work"/*.png "$QUENDAR_E2E_SHOTS"/ 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_dir listen_pid quendar_pid
 
 # start_quendar SCALE: starts the program, German, accessible as if a screen
 # reader ran, at a scale factor; sets quendar_pid and wid.

@@ -12,37 +12,11 @@ set -u
 quendar=$1
 sheet_check=$2
 picture_sheet=$3
-atspi_read=$(dirname "$0")/atspi_read.py
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_session.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
-step() { echo "--- $*"; }
-missing() {
-    [ "${CI:-}" = true ] && fail "$1 is not installed"
-    echo "SKIP: $1 is not installed"
-    exit 77
-}
-source "$(dirname "${BASH_SOURCE[0]}")/../x11_session.sh"
-
-for tool in Xvfb openbox xdotool xwininfo xprop import dbus-run-session; do
-    command -v "$tool" >/dev/null || missing "$tool"
-done
-[ -x /usr/libexec/at-spi-bus-launcher ] || missing at-spi2-core
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing python3-pyatspi
-
-if [ -z "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
-    QUENDAR_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-quendar_pid=
-cleanup() {
-    stop_x11_session $quendar_pid
-    if [ -n "${QUENDAR_E2E_SHOTS:-}" ]; then
-        mkdir -p "$QUENDAR_E2E_SHOTS" && cp "$work"/*.png "$QUENDAR_E2E_SHOTS"/ 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+need_tools Xvfb openbox xdotool xwininfo xprop import
+atspi_session "$@"
+scratch_dir quendar_pid
 
 step "virtual X server and window manager"
 start_x11_session || fail "$x11_error"
@@ -70,6 +44,7 @@ december_2026() {
     xdotool key Return
 }
 # read_day DAY: what a screen reader reads of that day of the sheet.
+atspi_read=$(dirname "$0")/atspi_read.py
 read_day() {
     timeout 60 /usr/bin/python3 "$atspi_read" "$quendar_pid" "$1" >"$work/atspi.txt" 2>&1 ||
         fail "AT-SPI did not deliver the sheet: $(cat "$work/atspi.txt")"

@@ -13,45 +13,18 @@
 # pyatspi.  Set QUENDAR_E2E_SHOTS to a directory to keep the screenshots.
 # Exit status 0 on success, 77 when a tool is missing outside CI.
 set -u
+# Berlin's clock for the phase line, here and in the program.
+export TZ=Europe/Berlin
 
 quendar=$1
 sheet_check=$2
 picture_sheet=$3
 atspi_read=$(dirname "$0")/atspi_read.py
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_session.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
-step() { echo "--- $*"; }
-missing() {
-    [ "${CI:-}" = true ] && fail "$1 is not installed"
-    echo "SKIP: $1 is not installed"
-    exit 77
-}
-source "$(dirname "${BASH_SOURCE[0]}")/../x11_session.sh"
-
-for tool in Xvfb openbox xdotool xwininfo xprop import dbus-run-session; do
-    command -v "$tool" >/dev/null || missing "$tool"
-done
-[ -x /usr/libexec/at-spi-bus-launcher ] || missing at-spi2-core
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing python3-pyatspi
-
-# A private session bus, on which the accessibility bus starts when asked
-# for, and which ends with the test.
-if [ -z "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
-    QUENDAR_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-# Berlin's clock for the phase line, here and in the program.
-export TZ=Europe/Berlin
-
-work=$(mktemp -d)
-quendar_pid=
-cleanup() {
-    stop_x11_session $quendar_pid
-    if [ -n "${QUENDAR_E2E_SHOTS:-}" ]; then
-        mkdir -p "$QUENDAR_E2E_SHOTS" && cp "$work"/*.png "$QUENDAR_E2E_SHOTS"/ 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+need_tools Xvfb openbox xdotool xwininfo xprop import
+atspi_session "$@"
+scratch_dir quendar_pid
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
