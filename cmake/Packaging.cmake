@@ -87,7 +87,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # is the time-zone database, for the clock times of the phase line; the last
 # Qt's German translations, for the save dialog of the export.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, tzdata, qt6-translations-l10n")
+# libgeonames is opened at run time (dlopen), where dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, tzdata, qt6-translations-l10n, libgeonames0")
 
 # CPack leaves the libraries out of Depends without a word when dpkg-shlibdeps
 # is missing; make that an error when the package is built.

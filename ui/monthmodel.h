@@ -84,6 +84,10 @@ public:
     int first_cell() const;
     // Days of the month.
     int day_count() const { return date_.daysInMonth(); }
+    // Days on the sheet: those of the month, or none once their ages have
+    // failed.  Computes nothing (an assistive technology asks for it while
+    // the window is being built).
+    int shown_day_count() const { return days_ && days_->empty() ? 0 : day_count(); }
 
     // The Moon's age and picture at 12:00 TT of every day of the month, in
     // order; empty when their computation failed.  Computes them at the

@@ -1,5 +1,6 @@
 // GLib's headers name struct members "signals", which Qt defines as a
 // keyword macro: take them in before any Qt header.
+#include <dlfcn.h>
 #include <geonames.h>
 #include <libintl.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace quendar {
 
@@ -33,21 +35,69 @@ void use_german_names() {
     });
 }
 
+// libgeonames, opened when first used rather than linked: linked, it would
+// load GIO and six more libraries at every start (a few milliseconds), for a
+// directory that only the dialog "Ort" and the tools need.  Its declarations
+// come from its own header; only the addresses are looked up.
+struct Geonames {
+    decltype(&geonames_query_cities_sync) query_cities_sync;
+    decltype(&geonames_get_n_cities) get_n_cities;
+    decltype(&geonames_get_city) get_city;
+    decltype(&geonames_city_free) city_free;
+    decltype(&geonames_city_get_name) city_get_name;
+    decltype(&geonames_city_get_state) city_get_state;
+    decltype(&geonames_city_get_country) city_get_country;
+    decltype(&geonames_city_get_timezone) city_get_timezone;
+    decltype(&geonames_city_get_latitude) city_get_latitude;
+    decltype(&geonames_city_get_longitude) city_get_longitude;
+    decltype(&geonames_city_get_population) city_get_population;
+};
+
+template <typename F>
+void look_up(void* library, F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    if (function == nullptr) throw std::runtime_error(std::string("libgeonames ohne ") + name);
+}
+
+// The library, opened once; std::runtime_error, with a German message, when
+// it is not installed.
+const Geonames& geonames() {
+    static const Geonames library = [] {
+        void* handle = dlopen("libgeonames.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            throw std::runtime_error("Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
+        Geonames g{};
+        look_up(handle, g.query_cities_sync, "geonames_query_cities_sync");
+        look_up(handle, g.get_n_cities, "geonames_get_n_cities");
+        look_up(handle, g.get_city, "geonames_get_city");
+        look_up(handle, g.city_free, "geonames_city_free");
+        look_up(handle, g.city_get_name, "geonames_city_get_name");
+        look_up(handle, g.city_get_state, "geonames_city_get_state");
+        look_up(handle, g.city_get_country, "geonames_city_get_country");
+        look_up(handle, g.city_get_timezone, "geonames_city_get_timezone");
+        look_up(handle, g.city_get_latitude, "geonames_city_get_latitude");
+        look_up(handle, g.city_get_longitude, "geonames_city_get_longitude");
+        look_up(handle, g.city_get_population, "geonames_city_get_population");
+        return g;  // the library stays open for the program's life
+    }();
+    return library;
+}
+
 // A city of the library, freed with it.
 class City {
 public:
-    explicit City(gint index) : city_(geonames_get_city(index)) {}
+    explicit City(gint index) : city_(geonames().get_city(index)) {}
     ~City() {
-        if (city_ != nullptr) geonames_city_free(city_);
+        if (city_ != nullptr) geonames().city_free(city_);
     }
     City(const City&) = delete;
     City& operator=(const City&) = delete;
 
     bool valid() const { return city_ != nullptr; }
-    const char* zone_id() const { return text(geonames_city_get_timezone(city_)); }
-    guint population() const { return geonames_city_get_population(city_); }
+    const char* zone_id() const { return text(geonames().city_get_timezone(city_)); }
+    guint population() const { return geonames().city_get_population(city_); }
     GeoPoint position() const {
-        return {geonames_city_get_latitude(city_), geonames_city_get_longitude(city_)};
+        return {geonames().city_get_latitude(city_), geonames().city_get_longitude(city_)};
     }
 
     // nullopt when the system's zone database does not know the city's zone.
@@ -55,9 +105,9 @@ public:
         const std::optional<QTimeZone> zone = known_zone(QByteArray(zone_id()));
         if (!zone) return std::nullopt;
         Place place;
-        place.name = QString::fromUtf8(text(geonames_city_get_name(city_)));
-        place.label = place_label(place.name, QString::fromUtf8(text(geonames_city_get_state(city_))),
-                                  QString::fromUtf8(text(geonames_city_get_country(city_))));
+        place.name = QString::fromUtf8(text(geonames().city_get_name(city_)));
+        place.label = place_label(place.name, QString::fromUtf8(text(geonames().city_get_state(city_))),
+                                  QString::fromUtf8(text(geonames().city_get_country(city_))));
         place.position = position();
         place.zone = *zone;
         place.origin = origin;
@@ -92,14 +142,23 @@ QString place_label(const QString& name, const QString& state, const QString& co
 
 GeonamesPlaceSource::GeonamesPlaceSource() { use_german_names(); }
 
+bool GeonamesPlaceSource::available() {
+    try {
+        geonames();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::vector<Place> GeonamesPlaceSource::search(const QString& text, int limit) const {
     const QByteArray query = text.simplified().toUtf8();
-    if (query.isEmpty() || limit <= 0) return {};
+    if (query.isEmpty() || limit <= 0 || !available()) return {};
     std::vector<Place> places;
     std::lock_guard lock(library_);
     guint length = 0;
     GError* error = nullptr;
-    gint* found = geonames_query_cities_sync(query.constData(), GEONAMES_QUERY_DEFAULT, &length, nullptr, &error);
+    gint* found = geonames().query_cities_sync(query.constData(), GEONAMES_QUERY_DEFAULT, &length, nullptr, &error);
     if (error != nullptr) g_error_free(error);
     if (found == nullptr) return {};
     for (guint i = 0; i < length && places.size() < static_cast<std::size_t>(limit); ++i) {
@@ -113,7 +172,7 @@ std::vector<Place> GeonamesPlaceSource::search(const QString& text, int limit) c
 
 std::optional<Place> GeonamesPlaceSource::default_place(const QByteArray& zone_id) const {
     const std::optional<QTimeZone> zone = known_zone(zone_id);
-    if (!zone) return std::nullopt;
+    if (!zone || !available()) return std::nullopt;
     struct Best {
         gint index = -1;
         guint population = 0;
@@ -121,7 +180,7 @@ std::optional<Place> GeonamesPlaceSource::default_place(const QByteArray& zone_i
     std::lock_guard lock(library_);
     // The most populous city of every zone, in one walk.
     QHash<QByteArray, Best> best;
-    const gint count = geonames_get_n_cities();
+    const gint count = geonames().get_n_cities();
     for (gint i = 0; i < count; ++i) {
         const City city(i);
         if (!city.valid()) continue;
@@ -148,8 +207,9 @@ std::optional<Place> GeonamesPlaceSource::default_place(const QByteArray& zone_i
 }
 
 std::optional<QByteArray> GeonamesPlaceSource::nearest_zone(GeoPoint point) const {
+    if (!available()) return std::nullopt;
     std::lock_guard lock(library_);
-    const gint count = geonames_get_n_cities();
+    const gint count = geonames().get_n_cities();
     std::optional<QByteArray> zone;
     double nearest = std::numeric_limits<double>::infinity();
     for (gint i = 0; i < count; ++i) {

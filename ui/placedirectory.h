@@ -65,6 +65,10 @@ public:
     std::optional<Place> default_place(const QByteArray& zone_id) const override;
     std::optional<QByteArray> nearest_zone(GeoPoint point) const override;
 
+    // Whether libgeonames is installed (it is opened when first used);
+    // without it there are no cities to find.
+    static bool available();
+
 private:
     mutable std::mutex library_;
 };

@@ -59,7 +59,7 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
     Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
     make_sheet_accessible(Paintbox1, SheetCells{
-        [this] { return model_->days().empty() ? 0 : model_->day_count(); },
+        [this] { return model_->shown_day_count(); },
         [this](int day) { return day_cell(day); },
         [this](int day) { return model_->day_text(day); },
         [this] { return model_->date().day(); }});
