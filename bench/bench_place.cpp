@@ -1,6 +1,5 @@
-// The place's costs.  At start the program looks up the default place of the
-// system's zone on a worker thread (find_default_place_async); the first use
-// of libgeonames unpacks its compressed city table, so BM_DefaultPlaceFirstUse
+// The place's costs.  The first use of libgeonames unpacks its compressed
+// city table, so BM_DefaultPlaceFirstUse
 // is only the cold cost when it runs alone in its process, and so is
 // BM_ZonePlaceFirstUse, whose first QTimeZone of the zone reads its file:
 //
@@ -9,13 +8,10 @@
 //   build/bench/bench_place --benchmark_filter=-FirstUse --benchmark_repetitions=10
 //       --benchmark_report_aggregates_only=true   (one line)
 //
-// BM_StartDefaultPlaceLookup is what the start costs the main thread: the
-// launch of the worker and the wait for its answer when the window needs it,
-// here at once (the worst case); the lookup's own CPU time runs on the worker.
 // The searches are the dialog's, run off the main thread as the user types.
 // BM_ZonePlace is the default place from the table generated from
 // libgeonames (zoneplaces.h), which needs no libgeonames at all: what the
-// start costs when it takes the place from there.
+// start costs, since it takes the place from there.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -41,16 +37,6 @@ void BM_DefaultPlace(benchmark::State& state, const char* zone) {
 }
 BENCHMARK_CAPTURE(BM_DefaultPlace, Berlin, "Europe/Berlin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DefaultPlace, UtcNone, "UTC")->Unit(benchmark::kMillisecond);
-
-void BM_StartDefaultPlaceLookup(benchmark::State& state) {
-    const std::shared_ptr<const quendar::PlaceSource> source = geonames();
-    for (auto _ : state) {
-        const quendar::SystemZone zone = quendar::system_zone_for(QByteArray("Europe/Berlin"));
-        auto lookup = quendar::find_default_place_async(source, zone.zone.id());
-        benchmark::DoNotOptimize(lookup.get());
-    }
-}
-BENCHMARK(BM_StartDefaultPlaceLookup)->Unit(benchmark::kMillisecond);
 
 void BM_ZonePlaceFirstUse(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(quendar::zone_place("Europe/Berlin"));

@@ -255,7 +255,7 @@ TEST(DefaultPlace, MostPopulousCityOfTheZoneAndNoneForUtc) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
-        const std::optional<Place> place = find_default_place_async(source, QByteArray(c.zone)).get();
+        const std::optional<Place> place = source->default_place(QByteArray(c.zone));
         ASSERT_EQ(place.has_value(), c.name != nullptr);
         if (!place) continue;
         EXPECT_EQ(place->name.toStdString(), c.name);

@@ -234,13 +234,4 @@ std::vector<Place> find_places(const PlaceSource& source, const QString& text, c
     return source.search(text, limit);
 }
 
-std::shared_future<std::optional<Place>> find_default_place_async(std::shared_ptr<const PlaceSource> source,
-                                                                  QByteArray zone_id) {
-    return std::async(std::launch::async,
-                      [source = std::move(source), zone_id = std::move(zone_id)] {
-                          return source->default_place(zone_id);
-                      })
-        .share();
-}
-
 }  // namespace quendar

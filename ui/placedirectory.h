@@ -8,7 +8,6 @@
 #include <QString>
 #include <QTimeZone>
 
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,8 +48,8 @@ public:
 // zone's city by its name ("Europe/Berlin" -> "Berlin") through the query
 // would cost the query's 55 to 120 ms, so default_place walks the zones
 // instead: it is cheaper and it finds exactly the most populous city of the
-// zone.  At start the program runs it on a worker thread
-// (find_default_place_async), next to Qt's own start-up.
+// zone.  The program never walks the library at start: it takes the zone's
+// place from the table generated from default_place (zoneplaces.h).
 //
 // Constructing the first GeonamesPlaceSource makes the library's names German
 // for the whole process: it asks for UTF-8 from the library's message
@@ -79,11 +78,6 @@ private:
 // know); otherwise the cities whose names match.
 std::vector<Place> find_places(const PlaceSource& source, const QString& text, const QTimeZone& fallback_zone,
                                int limit);
-
-// Looks up source.default_place(zone_id) on a worker thread; the window asks
-// for the result when it first needs the place.
-std::shared_future<std::optional<Place>> find_default_place_async(std::shared_ptr<const PlaceSource> source,
-                                                                  QByteArray zone_id);
 
 // "Frankfurt am Main, Hessen, Deutschland"; the state is left out where it
 // repeats the name ("Wien, Österreich") and empty parts are skipped.
