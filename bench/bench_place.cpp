@@ -16,9 +16,9 @@
 
 #include <QCoreApplication>
 
-#include "place.h"
-#include "placedirectory.h"
-#include "zoneplaces.h"
+#include "place/place.h"
+#include "place/placedirectory.h"
+#include "place/zoneplaces.h"
 
 namespace {
 

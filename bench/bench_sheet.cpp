@@ -12,12 +12,12 @@
 #include <QTimeZone>
 
 #include "datetime.h"
-#include "monthmodel.h"
-#include "monthphases.h"
-#include "monthsheet.h"
-#include "sheetimage.h"
+#include "model/monthmodel.h"
+#include "model/monthevents.h"
+#include "sheet/monthsheet.h"
+#include "sheet/sheetimage.h"
 #include "moon.h"
-#include "uquendar.h"
+#include "window/uquendar.h"
 
 namespace {
 

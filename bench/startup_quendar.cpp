@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "startup.h"
-#include "uquendar.h"
+#include "window/uquendar.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -1,10 +1,10 @@
-# The committed table ui/zone_places.inc against what its generator makes now
+# The committed table ui/place/zone_places.inc against what its generator makes now
 # from libgeonames and the zone database: the generator writes a scratch file
 # that must equal the committed one byte for byte.
 #
 #   cmake -DGENERATOR=<gen_zone_places> -DSOURCE_DIR=<top of the tree>
 #         -DSCRATCH=<file> -P check_zone_places.cmake
-set(committed "${SOURCE_DIR}/ui/zone_places.inc")
+set(committed "${SOURCE_DIR}/ui/place/zone_places.inc")
 file(REMOVE "${SCRATCH}")
 execute_process(COMMAND "${GENERATOR}" "${SCRATCH}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -15,8 +15,8 @@ if(differs)
   execute_process(COMMAND diff -u "${committed}" "${SCRATCH}" OUTPUT_VARIABLE diff_text ERROR_QUIET)
   string(SUBSTRING "${diff_text}" 0 3000 diff_text)
   message("${diff_text}")
-  message(FATAL_ERROR "ui/zone_places.inc: not what the generator makes now.  Regenerate from the top of "
+  message(FATAL_ERROR "ui/place/zone_places.inc: not what the generator makes now.  Regenerate from the top of "
                       "the tree with: cmake --build build --target gen_zone_places && "
-                      "build/ui/gen_zone_places ui/zone_places.inc")
+                      "build/ui/gen_zone_places ui/place/zone_places.inc")
 endif()
-message("ui/zone_places.inc up to date")
+message("ui/place/zone_places.inc up to date")

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "icalexport.h"
+#include "export/icalexport.h"
 #include "phases.h"
 
 int main(int argc, char* argv[]) {

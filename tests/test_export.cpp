@@ -27,9 +27,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "civiltime.h"
-#include "exportdialog.h"
-#include "icalexport.h"
+#include "model/civiltime.h"
+#include "export/exportdialog.h"
+#include "export/icalexport.h"
 #include "phases.h"
 
 using namespace quendar;

@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "datepicker.h"
-#include "germantexts.h"
-#include "monthsheet.h"
+#include "picker/datepicker.h"
+#include "model/germantexts.h"
+#include "sheet/monthsheet.h"
 #include "moon.h"
-#include "phaseline.h"
+#include "sheet/phaseline.h"
 #include "qt_test_support.h"
-#include "sheetaccessible.h"
-#include "sheetkeys.h"
-#include "uquendar.h"
+#include "accessibility/sheetaccessible.h"
+#include "input/keyboardnavigation.h"
+#include "window/uquendar.h"
 
 using namespace quendar;
 

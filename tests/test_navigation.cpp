@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "datepicker.h"
+#include "picker/datepicker.h"
 #include "datetime.h"
-#include "monthsheet.h"
+#include "sheet/monthsheet.h"
 #include "qt_test_support.h"
-#include "uquendar.h"
+#include "window/uquendar.h"
 
 using namespace quendar;
 

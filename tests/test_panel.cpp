@@ -27,20 +27,20 @@
 #include <string>
 #include <vector>
 
-#include "civiltime.h"
-#include "failure_report.h"
+#include "model/civiltime.h"
+#include "window/failure_report.h"
 #include "fpmath.h"
-#include "germantexts.h"
-#include "monthmodel.h"
-#include "monthphases.h"
-#include "monthsheet.h"
+#include "model/germantexts.h"
+#include "model/monthmodel.h"
+#include "model/monthevents.h"
+#include "sheet/monthsheet.h"
 #include "moon.h"
-#include "phaseline.h"
-#include "place.h"
-#include "placesettings.h"
+#include "sheet/phaseline.h"
+#include "place/place.h"
+#include "place/placesettings.h"
 #include "qt_test_support.h"
-#include "sheetaccessible.h"
-#include "uquendar.h"
+#include "accessibility/sheetaccessible.h"
+#include "window/uquendar.h"
 
 using namespace quendar;
 

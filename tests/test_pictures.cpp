@@ -1,6 +1,6 @@
 // The rule from the Moon's age to a phase picture, and the picture sheets
 // themselves (ui/moon_phases.png and ui/moon_phases@2x.png).
-#include "phase_pictures.h"
+#include "sheet/phase_pictures.h"
 
 #include "fpmath.h"
 
@@ -103,7 +103,7 @@ TEST(PhasePictureRect, FollowsTheSheetLayout) {
 // --- The picture sheets -----------------------------------------------------
 
 QImage load_sheet(const char* name) {
-    const QImage image(QString(QUENDAR_SOURCE_DIR "/ui/") + name);
+    const QImage image(QString(QUENDAR_SOURCE_DIR "/ui/sheet/") + name);
     return image.isNull() ? image : image.convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -186,7 +186,7 @@ TEST_P(PictureSheet, HasTheSizeOfTheLayoutInGrey) {
     const Sheet& s = sheet();
     EXPECT_EQ(s.image.width(), 602 * s.scale);
     EXPECT_EQ(s.image.height(), 315 * s.scale);
-    const QImage original(QString(QUENDAR_SOURCE_DIR "/ui/") +
+    const QImage original(QString(QUENDAR_SOURCE_DIR "/ui/sheet/") +
                           (s.scale == 1 ? "moon_phases.png" : "moon_phases@2x.png"));
     EXPECT_TRUE(original.isGrayscale());
     EXPECT_EQ(original.depth(), 8);

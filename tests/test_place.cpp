@@ -23,12 +23,12 @@
 #include <iomanip>
 #include <string>
 
-#include "place.h"
-#include "placedialog.h"
-#include "placedirectory.h"
-#include "placesettings.h"
+#include "place/place.h"
+#include "place/placedialog.h"
+#include "place/placedirectory.h"
+#include "place/placesettings.h"
 #include "qt_test_support.h"
-#include "zoneplaces.h"
+#include "place/zoneplaces.h"
 
 using namespace quendar;
 

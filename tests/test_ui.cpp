@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "window/compat/canvas.h"
 #include "datetime.h"
-#include "failure_report.h"
+#include "window/failure_report.h"
 #include "fpmath.h"
-#include "germantexts.h"
-#include "monthsheet.h"
+#include "model/germantexts.h"
+#include "sheet/monthsheet.h"
 #include "moon.h"
-#include "phase_pictures.h"
-#include "phaseline.h"
-#include "uquendar.h"
+#include "sheet/phase_pictures.h"
+#include "sheet/phaseline.h"
+#include "window/uquendar.h"
 
 using namespace quendar;
 

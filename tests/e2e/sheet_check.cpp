@@ -21,7 +21,7 @@
 
 #include "datetime.h"
 #include "moon.h"
-#include "phase_pictures.h"
+#include "sheet/phase_pictures.h"
 
 namespace {
 

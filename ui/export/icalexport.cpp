@@ -1,0 +1,206 @@
+#include "export/icalexport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/civiltime.h"
+#include "model/germantexts.h"
+#include "phases.h"
+
+namespace quendar {
+
+namespace {
+
+// The symbols of the quarters, as calendars show them in front of the name.
+QString quarter_symbol(Quarter quarter) {
+    switch (quarter) {
+        case Quarter::NewMoon: return QStringLiteral("🌑");
+        case Quarter::FirstQuarter: return QStringLiteral("🌓");
+        case Quarter::FullMoon: return QStringLiteral("🌕");
+        case Quarter::LastQuarter: return QStringLiteral("🌗");
+    }
+    return {};
+}
+
+const char* quarter_tag(Quarter quarter) {
+    switch (quarter) {
+        case Quarter::NewMoon: return "neumond";
+        case Quarter::FirstQuarter: return "erstes-viertel";
+        case Quarter::FullMoon: return "vollmond";
+        case Quarter::LastQuarter: return "letztes-viertel";
+    }
+    return "";
+}
+
+// Meeus's lunation number k (ch. 49): 0 for the new moon of 6 January 2000,
+// one more for each synodic month after it.  A true phase lies within about
+// 15 hours of its mean one (49.1), far less than the half quarter that
+// separates rounding neighbours, so k is the same however the instant is
+// refined or corrected: the UID does not change when Delta T or the theory
+// does.
+long long lunation(const PhaseEvent& event) {
+    constexpr long double first_new_moon_2000 = 2451550.09766L - 2415018.5L;  // JDE as TDateTime
+    constexpr long double synodic_month = 29.530588861L;
+    const long double k = (static_cast<long double>(event.instant) - first_new_moon_2000) / synodic_month -
+                          static_cast<int>(event.quarter) / 4.0L;
+    return std::llround(k);
+}
+
+QByteArray content_line(const char* name, const QString& value) {
+    return fold_ical_line(QByteArray(name) + ':' + value.toUtf8());
+}
+
+QString utc_stamp(const QDateTime& instant) {
+    return instant.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+QByteArray event_lines(const PhaseEvent& event, const QTimeZone& zone, const QString& stamp) {
+    const QDateTime local = nearest_minute(civil_time(TtInstant{event.instant}, zone));
+    QByteArray lines = "BEGIN:VEVENT\r\n";
+    lines += content_line("UID", QStringLiteral("mondphase-%1-%2@quendar.github.io")
+                                     .arg(lunation(event))
+                                     .arg(QLatin1String(quarter_tag(event.quarter))));
+    lines += content_line("DTSTAMP", stamp);
+    if (local.date().year() < first_untimed_year) {
+        // UTC rounded on its own clock: a zone whose offset carries seconds
+        // (local mean time) would otherwise leave seconds in it.
+        const QDateTime utc = nearest_minute(civil_time(TtInstant{event.instant}, QTimeZone::utc()));
+        lines += content_line("DTSTART", utc_stamp(utc));
+    } else {
+        lines += content_line("DTSTART;VALUE=DATE", local.date().toString(QStringLiteral("yyyyMMdd")));
+        lines += content_line(
+            "DESCRIPTION",
+            escape_ical_text(QStringLiteral("Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT) und die Bahn "
+                                            "des Mondes nicht auf die Minute bekannt, darum steht die Phase nur "
+                                            "auf ihrem Tag.\nDer Tag gilt in der Zeitzone %1.")
+                                 .arg(QString::fromUtf8(zone.id()))));
+    }
+    lines += content_line("SUMMARY",
+                          escape_ical_text(quarter_symbol(event.quarter) + QLatin1Char(' ') + quarter_name(event.quarter)));
+    lines += "TRANSP:TRANSPARENT\r\n";
+    lines += "END:VEVENT\r\n";
+    return lines;
+}
+
+}  // namespace
+
+QString export_range_error(int first_year, int last_year) {
+    const QString limits = QStringLiteral("Mondphasen lassen sich für die Jahre %1 bis %2 exportieren")
+                               .arg(first_export_year)
+                               .arg(last_export_year);
+    for (const int year : {first_year, last_year})
+        if (year < first_export_year || year > last_export_year)
+            return limits + QStringLiteral(", nicht für das Jahr %1.").arg(year);
+    if (first_year > last_year)
+        return QStringLiteral("Das erste Jahr (%1) liegt nach dem letzten (%2).").arg(first_year).arg(last_year);
+    if (last_year - first_year + 1 > max_export_years) {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        return QStringLiteral("Höchstens %1 Jahre auf einmal: %2 bis %3 sind %4 Jahre.")
+            .arg(german.toString(max_export_years))
+            .arg(first_year)
+            .arg(last_year)
+            .arg(german.toString(last_year - first_year + 1));
+    }
+    return {};
+}
+
+QByteArray phases_icalendar(const PhaseExport& request, const PhaseFunction& phases, const ExportProgress& progress) {
+    const QString refused = export_range_error(request.first_year, request.last_year);
+    if (!refused.isEmpty()) throw EConvertError(refused.toStdString());
+
+    QByteArray text = "BEGIN:VCALENDAR\r\n"
+                      "VERSION:2.0\r\n"
+                      "PRODID:-//Quendar//Mondphasen//DE\r\n"
+                      "CALSCALE:GREGORIAN\r\n";
+    text += content_line("X-WR-CALNAME", escape_ical_text(QStringLiteral("Mondphasen")));
+    const QString stamp = utc_stamp(request.stamp);
+    for (int year = request.first_year; year <= request.last_year; ++year) {
+        if (progress && !progress(year)) return {};
+        // A day's margin on each side covers the rounding to the minute;
+        // the zone's date decides below.
+        const TDateTime from = clamped_to_range(tt_of_midnight(QDate(year, 1, 1), request.zone).days - 1.0);
+        const TDateTime to = clamped_to_range(tt_of_midnight(QDate(year + 1, 1, 1), request.zone).days + 1.0);
+        for (const PhaseEvent& event : phases(from, to)) {
+            if (nearest_minute(civil_time(TtInstant{event.instant}, request.zone)).date().year() == year)
+                text += event_lines(event, request.zone, stamp);
+        }
+    }
+    text += "END:VCALENDAR\r\n";
+    return text;
+}
+
+QString escape_ical_text(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char(';') || ch == QLatin1Char(',')) {
+            escaped += QLatin1Char('\\');
+            escaped += ch;
+        } else if (ch == QLatin1Char('\r')) {
+            escaped += QStringLiteral("\\n");
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        } else if (ch == QLatin1Char('\n')) {
+            escaped += QStringLiteral("\\n");
+        } else {
+            escaped += ch;
+        }
+    }
+    return escaped;
+}
+
+QByteArray fold_ical_line(const QByteArray& line) {
+    constexpr qsizetype max_octets = 75;
+    const auto continuation = [](char octet) { return (static_cast<unsigned char>(octet) & 0xC0) == 0x80; };
+    QByteArray folded;
+    qsizetype start = 0;
+    qsizetype room = max_octets;  // the first piece has no leading space
+    while (line.size() - start > room) {
+        qsizetype end = start + room;
+        // Back to the first octet of the sequence the cut would split.
+        while (end > start && continuation(line[end])) --end;
+        folded += line.mid(start, end - start);
+        folded += "\r\n ";
+        start = end;
+        room = max_octets - 1;
+    }
+    folded += line.mid(start);
+    folded += "\r\n";
+    return folded;
+}
+
+std::optional<QString> write_file_atomically(const QString& path, const QByteArray& data) {
+    const QFileInfo target(path);
+    const QString head = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: ").arg(QDir::toNativeSeparators(path));
+    const QString folder = QDir::toNativeSeparators(target.absolutePath());
+    if (target.isDir()) return head + QStringLiteral("Es gibt dort einen Ordner dieses Namens.");
+    const QFileInfo parent(target.absolutePath());
+    if (!parent.exists()) return head + QStringLiteral("Den Ordner „%1“ gibt es nicht.").arg(folder);
+    if (!parent.isDir()) return head + QStringLiteral("„%1“ ist kein Ordner.").arg(folder);
+
+    QSaveFile file(path);
+    // Never write into the old file in place: a failure would leave it cut off.
+    file.setDirectWriteFallback(false);
+    // Unbuffered, so that a short write (a full disk, a file-size limit) shows
+    // in write's count: through Qt's buffer it can pass unnoticed and leave
+    // a cut-off file behind a successful commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (!parent.isWritable())
+            return head + QStringLiteral("Im Ordner „%1“ fehlt die Berechtigung zum Schreiben.").arg(folder);
+        return head + QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(file.errorString());
+    }
+    if (file.write(data) != data.size() || !file.commit()) {
+        const QString detail =
+            file.error() == QFileDevice::NoError ? QString() : QStringLiteral(" (%1)").arg(file.errorString());
+        file.cancelWriting();
+        return head + QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten%1. Ist der Datenträger voll?").arg(detail);
+    }
+    return std::nullopt;
+}
+
+}  // namespace quendar

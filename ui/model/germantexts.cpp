@@ -1,0 +1,151 @@
+#include "model/germantexts.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+
+namespace quendar {
+
+namespace {
+
+const QLocale& german() {
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+constexpr long double seconds_per_hour = 3600.0L;
+
+// " (12 Uhr)", or where the clock lies more than an hour from TT, how far:
+// " (12 Uhr TT, auf der Uhr 2,5 Tage früher)".  TT runs ahead of UT by
+// Delta T, so 12:00 TT comes earlier on the clock.
+QString picture_instant(long double delta_t_seconds) {
+    const long double hours = std::fabs(delta_t_seconds) / seconds_per_hour;
+    if (hours <= 1.0L) return QStringLiteral(" (12 Uhr)");
+    const QString way = delta_t_seconds > 0 ? QStringLiteral("früher") : QStringLiteral("später");
+    const QString span = hours < 36.0L
+        ? german().toString(static_cast<double>(hours), 'f', 1) + QStringLiteral(" Stunden")
+        : german().toString(static_cast<double>(hours / 24.0L), 'f', 1) + QStringLiteral(" Tage");
+    return QStringLiteral(" (12 Uhr TT, auf der Uhr %1 %2)").arg(span, way);
+}
+
+}  // namespace
+
+QString phase_name(int picture) {
+    if (picture == 0) return QStringLiteral("Neumond");
+    if (picture <= 6) return QStringLiteral("Zunehmende Sichel");
+    if (picture == 7) return QStringLiteral("Erstes Viertel");
+    if (picture <= 13) return QStringLiteral("Zunehmender Mond");
+    if (picture == 14) return QStringLiteral("Vollmond");
+    if (picture <= 20) return QStringLiteral("Abnehmender Mond");
+    if (picture == 21) return QStringLiteral("Letztes Viertel");
+    return QStringLiteral("Abnehmende Sichel");
+}
+
+QString quarter_name(Quarter quarter) {
+    // The quarters are pictures 0, 7, 14 and 21 of the picture sheet.
+    return phase_name(static_cast<int>(quarter) * 7);
+}
+
+QString german_zone_name(const QDateTime& local) {
+    const QString abbreviation = local.timeZoneAbbreviation();
+    // CET and CEST are the database's names for Berlin, Vienna, Zurich and
+    // their neighbours; MET and MEST those of its zone "MET".
+    if (abbreviation == QLatin1String("CET") || abbreviation == QLatin1String("MET"))
+        return QStringLiteral("MEZ");
+    if (abbreviation == QLatin1String("CEST") || abbreviation == QLatin1String("MEST"))
+        return QStringLiteral("MESZ");
+    if (abbreviation == QLatin1String("CEMT"))
+        return QStringLiteral("MEHSZ");
+    return abbreviation;
+}
+
+QString long_german_date(QDate date) {
+    return german().toString(date, QStringLiteral("dddd, d. MMMM yyyy"));
+}
+
+QString clock_text(const QDateTime& local) {
+    return local.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + german_zone_name(local);
+}
+
+QString phase_short_text(const LocalPhase& phase) {
+    const QString day = QString::number(phase.local.date().day()) + QLatin1Char('.');
+    return phase.timed() ? day + QLatin1Char(' ') + phase.local.toString(QStringLiteral("HH:mm")) : day;
+}
+
+QString phase_full_text(const LocalPhase& phase) {
+    const QString head = quarter_name(phase.quarter) + QStringLiteral(": ") + long_german_date(phase.local.date());
+    if (phase.timed()) return head + QStringLiteral(", ") + clock_text(phase.local);
+    return head + QStringLiteral("\nOhne Uhrzeit: So weit voraus sind die Erdrotation (ΔT)"
+                                 "\nund die Bahn des Mondes nicht auf die Minute bekannt.");
+}
+
+QString phase_on_day_text(const LocalPhase& phase) {
+    if (!phase.timed()) return quarter_name(phase.quarter) + QStringLiteral(" (ohne Uhrzeit)");
+    return quarter_name(phase.quarter) + QStringLiteral(" um ") + clock_text(phase.local);
+}
+
+QString horizon_line(const DayHorizon& day, const QString& place_name, const QString& zone_name) {
+    const QString where = QStringLiteral(" (%1, %2)").arg(place_name, zone_name);
+    if (day.events.empty()) {
+        return (day.above ? QStringLiteral("Mond den ganzen Tag über dem Horizont")
+                          : QStringLiteral("Mond den ganzen Tag unter dem Horizont")) + where;
+    }
+    QStringList parts;
+    bool rises = false, sets = false;
+    for (const LocalHorizonEvent& event : day.events) {
+        const bool rise = event.crossing == HorizonCrossing::Rise;
+        (rise ? rises : sets) = true;
+        parts << (rise ? QStringLiteral("Mondaufgang ") : QStringLiteral("Monduntergang ")) +
+                     event.local.toString(QStringLiteral("HH:mm"));
+    }
+    if (!rises) parts << QStringLiteral("kein Mondaufgang");
+    if (!sets) parts << QStringLiteral("kein Monduntergang");
+    return parts.join(QStringLiteral(" · ")) + where;
+}
+
+QString untimed_horizon_line(const QString& place_name) {
+    return QStringLiteral("Mondaufgang und -untergang ohne Uhrzeit (%1)").arg(place_name);
+}
+
+QString no_place_horizon_line() {
+    return QStringLiteral("Mondaufgang und -untergang: einen Ort wählen mit Alt+O");
+}
+
+QString month_announcement(const QString& month_title, const std::vector<LocalPhase>& phases) {
+    QStringList said;
+    for (const LocalPhase& phase : phases) {
+        const QString day = german().toString(phase.local.date(), QStringLiteral("d. MMMM"));
+        said << quarter_name(phase.quarter) + QLatin1Char(' ') + day +
+                    (phase.timed() ? QLatin1Char(' ') + phase.local.toString(QStringLiteral("HH:mm")) : QString());
+    }
+    if (said.isEmpty()) return month_title + QLatin1Char('.');
+    return month_title + QStringLiteral(". ") + said.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts) {
+    QString date = long_german_date(QDate(year, month, day));
+    if (!facts.phase_event.isEmpty()) date += QStringLiteral(" · ") + facts.phase_event;
+    const auto percent = std::lround(facts.lit_fraction * 100);
+    const auto kilometres = std::llround(facts.distance_km);
+    QString text = QStringLiteral("%1\n%2 · Mondalter %3 Tage%4\nzu %5 % beleuchtet · %6 km entfernt")
+                       .arg(date, phase_name(phase.picture),
+                            german().toString(static_cast<double>(phase.age), 'f', 1),
+                            picture_instant(facts.delta_t_seconds), QString::number(percent),
+                            german().toString(static_cast<qlonglong>(kilometres)));
+    if (!facts.horizon.isEmpty()) text += QLatin1Char('\n') + facts.horizon;
+    return text;
+}
+
+QString message_of(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        return message.isEmpty() ? QStringLiteral("Unbekannter Fehler.") : message;
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler.");
+    }
+}
+
+}  // namespace quendar

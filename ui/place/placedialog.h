@@ -1,0 +1,79 @@
+// The dialog "Ort": the user picks the place from which Quendar shows the
+// Moon, by name as they type or by coordinates, or goes back to the place of
+// the time zone.  Keyboard only: Enter takes the selected match (the first
+// one as soon as the list fills, while the focus stays in the field), Up and
+// Down in the field move the selection, Escape cancels.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QTimeZone>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "place/place.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+template <typename T>
+class QFutureWatcher;
+
+namespace quendar {
+
+class PlaceSource;
+
+class PlaceDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class Outcome { Cancelled, Picked, BackToZonePlace };
+
+    // zone_place is the place of the system's time zone (it names the
+    // button that goes back to it), nullopt where the zone has none;
+    // system_zone is the clock for typed coordinates when no city's zone can
+    // be found for them.
+    PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optional<Place> zone_place,
+                QTimeZone system_zone, QWidget* parent = nullptr);
+    ~PlaceDialog() override;
+
+    Outcome outcome() const { return outcome_; }
+    // The picked place, when outcome() is Picked.
+    const std::optional<Place>& picked() const { return picked_; }
+
+    // At most this many matches are listed.
+    static constexpr int max_matches = 20;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void search_changed();
+    void start_search();
+    void search_finished();
+    void show_matches(std::vector<Place> matches);
+    void take_selected();
+    void go_back_to_zone_place();
+
+    std::shared_ptr<const PlaceSource> source_;
+    QTimeZone system_zone_;
+    QLineEdit* field_;
+    QListWidget* list_;
+    QLabel* status_;
+    QPushButton* take_;
+    QPushButton* back_;
+    QFutureWatcher<std::vector<Place>>* search_;
+
+    QString searched_text_;     // the text of the running search
+    QString shown_text_;        // the text whose matches the list shows
+    std::vector<Place> shown_;  // those matches, in the list's order
+    bool take_when_found_ = false;
+
+    Outcome outcome_ = Outcome::Cancelled;
+    std::optional<Place> picked_;
+};
+
+}  // namespace quendar

@@ -1,0 +1,53 @@
+// The one setting Quendar keeps: the place the user picked.  An INI file
+// through QSettings, in the standard location (~/.config/quendar/quendar.ini),
+// with one group:
+//
+//   [Place]
+//   name=Wien
+//   label=Wien, Österreich
+//   latitude=48.20849
+//   longitude=16.37208
+//   zone=Europe/Vienna
+//
+// It is written only when the user picks a place and removed when they go
+// back to the time zone's place; reading never writes it.  A file that cannot
+// be read or makes no sense gives no place and is left as it is until the
+// user picks again.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "place/place.h"
+
+namespace quendar {
+
+class PlaceSettings {
+public:
+    // The standard location, or file_path (for tests).
+    PlaceSettings();
+    explicit PlaceSettings(QString file_path);
+
+    const QString& file_path() const { return file_path_; }
+
+    // The picked place (Origin::Picked); nullopt when there is no file, or it
+    // cannot be read, or a key is missing or nonsense (a latitude outside
+    // ±90°, a longitude outside ±180°, NaN, an empty name, a zone the system
+    // does not know).
+    std::optional<Place> load() const;
+
+    // Stores place as the pick, replacing whatever the file held.  nullopt
+    // when it was written; otherwise a German message for the window to show
+    // once (the pick then holds for this session only).
+    std::optional<QString> save(const Place& place) const;
+
+    // Removes the file, for the return to the time zone's place.  nullopt
+    // when there is no file any more; otherwise a German message.
+    std::optional<QString> remove() const;
+
+private:
+    QString file_path_;
+};
+
+}  // namespace quendar

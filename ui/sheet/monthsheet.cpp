@@ -1,0 +1,256 @@
+#include "sheet/monthsheet.h"
+
+#include <QFontDatabase>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "window/compat/canvas.h"
+#include "sheet/phase_pictures.h"
+
+// The resource file is compiled into a static library; its registration has
+// to be pulled in by name.
+static void register_picture_resources() {
+    Q_INIT_RESOURCE(quendar);
+}
+
+namespace quendar {
+
+namespace {
+
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Sheet colours.
+const QColor title_band_color(255, 255, 160);
+const QColor grid_line_color(128, 128, 128);
+const QColor day_number_color(240, 240, 240);
+const QColor sunday_color(255, 0, 0);
+// The system's window-text colour; black on the desktops Quendar runs on,
+// and fixed so that the sheet does not depend on the widget style.
+const QColor window_text_color(0, 0, 0);
+
+// Fixed pixel offsets of the layout.
+constexpr int title_top = 24, title_bottom = 60;
+constexpr int weekday_top = 61, weekday_bottom = 97;
+constexpr int grid_top = 98;
+constexpr int title_text_indent = 10, title_text_top = 27;
+constexpr int weekday_text_top = 64;
+constexpr int day_number_offset = 3;
+constexpr int picture_from_right = 60, picture_from_top = 20;
+
+QFont font_or_fallback(int pixel_size, bool bold) {
+    // Asks the font database for the family rather than resolving the font
+    // (QFontInfo), which would load Verdana's fallbacks at start-up.
+    static const bool verdana = QFontDatabase::hasFamily(QStringLiteral("Verdana"));
+    QFont font(verdana ? QStringLiteral("Verdana") : QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixel_size);
+    font.setBold(bold);
+    return font;
+}
+
+QImage load_sheet(const QString& path, int scale) {
+    QImage sheet(path);
+    if (sheet.isNull() || sheet.width() != phase_sheet_width * scale ||
+        sheet.height() != phase_sheet_height * scale)
+        throw std::runtime_error("Das Bild der Mondphasen " + path.toStdString() +
+                                 " fehlt oder hat die falsche Größe.");
+    // Drawn onto RGB32 bitmaps: convert once so that every copy is a plain blit.
+    sheet = sheet.convertToFormat(QImage::Format_RGB32);
+    sheet.setDevicePixelRatio(scale);
+    return sheet;
+}
+
+}  // namespace
+
+const std::array<std::string_view, 13> month_names = {
+    "", "Januar", "Februar", "März", "April", "Mai", "Juni",
+    "Juli", "August", "September", "Oktober", "November", "Dezember"};
+
+const std::array<std::string_view, 7> weekday_names = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+
+bool is_leap_year(std::int32_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(bool leap, int month) {
+    switch (month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+        return 31;
+    case 4: case 6: case 9: case 11:
+        return 30;
+    case 2:
+        return leap ? 29 : 28;
+    default:
+        return 0;
+    }
+}
+
+int first_cell_index(int day_of_week, int day) {
+    int f = day_of_week - day;
+    // 2, not 0: a month that begins on a Sunday or a Monday starts in the
+    // second row and leaves the first empty, as the sheet has always been
+    // drawn; six rows still hold every month (the last cell is 8 + 31 - 1).
+    while (f < 2) f += 7;
+    return f;
+}
+
+QString sheet_title(int year, int month) {
+    return text(month_names.at(static_cast<std::size_t>(month))) + QLatin1Char(' ') +
+           QString::number(year);
+}
+
+QFont verdana_font(int pixel_size) {
+    return font_or_fallback(pixel_size, false);
+}
+
+QFont sheet_font() {
+    // Resolving a family asks the font database; once is enough.
+    static const QFont font = font_or_fallback(24, true);
+    return font;
+}
+
+SheetGeometry::SheetGeometry(QSize size)
+    : width(size.width()),
+      height(size.height()),
+      column_width(width / 8),
+      margin(column_width / 2),
+      row_height((height - 40) / 7) {}
+
+QRect SheetGeometry::cell(int column, int row) const {
+    const int left = margin + column * column_width;
+    const int top = grid_top + row * row_height;
+    return QRect(QPoint(left, top), QPoint(margin + (column + 1) * column_width,
+                                           grid_top + (row + 1) * row_height));
+}
+
+QRect SheetGeometry::picture(int column, int row) const {
+    const int left = margin + (column + 1) * column_width - picture_from_right;
+    const int top = grid_top + row * row_height + picture_from_top;
+    return QRect(left, top, phase_picture_size, phase_picture_size);
+}
+
+int SheetGeometry::cell_at(QPoint point) const {
+    if (column_width <= 0 || row_height <= 0) return -1;
+    const int x = point.x() - margin;
+    const int y = point.y() - grid_top;
+    if (x < 0 || y < 0) return -1;
+    const int column = x / column_width;
+    const int row = y / row_height;
+    if (column > 6 || row > 5) return -1;
+    return row * 7 + column;
+}
+
+QImage load_picture_sheet(int scale) {
+    register_picture_resources();
+    return load_sheet(scale > 1 ? QStringLiteral(":/moon_phases@2x.png") : QStringLiteral(":/moon_phases.png"),
+                      scale > 1 ? 2 : 1);
+}
+
+PictureSheets load_picture_sheets() {
+    return PictureSheets{load_picture_sheet(1), load_picture_sheet(2)};
+}
+
+namespace {
+
+QImage turned_each(const QImage& sheet, int scale) {
+    if (sheet.isNull()) return sheet;
+    QImage turned = sheet.copy();
+    for (int k = 0; k < phase_picture_count; ++k) {
+        const PictureRect r = phase_picture_rect(k);
+        const int left = r.left * scale, top = r.top * scale;
+        const int right = r.right * scale - 1, bottom = r.bottom * scale - 1;
+        for (int y = top; y <= bottom; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(turned.scanLine(y));
+            const auto* mirror = reinterpret_cast<const QRgb*>(sheet.constScanLine(top + bottom - y));
+            for (int x = left; x <= right; ++x) line[x] = mirror[left + right - x];
+        }
+    }
+    return turned;
+}
+
+}  // namespace
+
+PictureSheets turned_pictures(const PictureSheets& sheets) {
+    // Both sheets are RGB32 (load_sheet), one QRgb per pixel.
+    return PictureSheets{turned_each(sheets.normal, 1), turned_each(sheets.large, 2)};
+}
+
+QImage turned_pictures(const QImage& sheet, int scale) {
+    return turned_each(sheet, scale);
+}
+
+QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
+                           const PictureSheets& sheets, const AgeFunction& age,
+                           std::vector<DayPhase>* phases) {
+    // The short names (W, cw, Y, M, D, f, N, p, r, c, k, s) are those of
+    // the sheet's written layout rules, kept letter for letter so that every
+    // line can be checked against its rule.
+    const int W = size.width();
+    const SheetGeometry g(size);
+    const int cw = g.column_width, margin = g.margin;
+
+    std::uint16_t Y = 0, M = 0, D = 0;
+    DecodeDate(date, Y, M, D);
+    const int f = first_cell_index(DayOfWeek(date), D);
+    const int N = days_in_month(is_leap_year(Y), M);
+
+    QImage bitmap = new_bitmap(size.width(), size.height(), device_pixel_ratio);
+    std::vector<DayPhase> shown;
+    shown.reserve(31);
+    {
+        Canvas canvas(bitmap);
+
+        canvas.brush_color = title_band_color;
+        canvas.Rectangle(margin, title_top, W - margin, title_bottom);
+        canvas.brush_color = Qt::white;
+        canvas.Rectangle(margin, weekday_top, W - margin, weekday_bottom);
+
+        // Each cell reaches one pixel into its right and lower neighbours, so
+        // that neighbouring cells share one grey line.
+        canvas.pen_color = grid_line_color;
+        canvas.brush_color = Qt::black;
+        for (int c = 0; c <= 6; ++c)
+            for (int r = 0; r <= 5; ++r) {
+                const QRect cell = g.cell(c, r);
+                canvas.Rectangle(cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1);
+            }
+
+        canvas.brush_style = Canvas::BrushStyle::Clear;
+        canvas.set_font(sheet_font());
+        canvas.font_color = window_text_color;
+        canvas.TextOut(margin + title_text_indent, title_text_top, sheet_title(Y, M));
+        for (int i = 0; i <= 6; ++i) {
+            const QString name = text(weekday_names[static_cast<std::size_t>(i)]);
+            canvas.TextOut((i + 1) * cw - canvas.TextWidth(name) / 2, weekday_text_top, name);
+        }
+
+        for (int d = 1; d <= N; ++d) {
+            const int p = f + d - 1, r = p / 7, c = p % 7;
+            const QPoint corner = g.cell(c, r).topLeft();
+            canvas.font_color = c == 0 ? sunday_color : day_number_color;
+            canvas.TextOut(corner.x() + day_number_offset, corner.y() + day_number_offset,
+                           QString::number(d));
+        }
+
+        const QImage& pictures = device_pixel_ratio > 1 ? sheets.large : sheets.normal;
+        int previous = -1;
+        for (int d = 1; d <= N; ++d) {
+            const TDateTime noon = EncodeDate(Y, M, static_cast<std::uint16_t>(d)) + 0.5;
+            const long double a = age(noon);
+            const int k = phase_picture_index(a, previous);
+            const PictureRect s = phase_picture_rect(k);
+            const int p = f + d - 1, r = p / 7, c = p % 7;
+            // PictureRect's right and bottom lie outside it; QRect's inside.
+            canvas.CopyRect(g.picture(c, r), pictures,
+                            QRect(QPoint(s.left, s.top), QPoint(s.right - 1, s.bottom - 1)));
+            shown.push_back(DayPhase{a, k});
+            previous = k;
+        }
+    }
+    if (phases) *phases = std::move(shown);
+    return bitmap;
+}
+
+}  // namespace quendar

@@ -1,0 +1,147 @@
+#include "sheet/phaseline.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+#include "sheet/phase_pictures.h"
+
+namespace quendar {
+
+namespace {
+
+// Between the mark and the text, and between two entries (narrower where
+// the panel's font is wide).
+constexpr int mark_gap = 4;
+constexpr int entry_gap = 14, narrowest_entry_gap = 4;
+
+// The disc of a picture is about 46 pixels across, centred in its 52 x 52
+// place on the 1x sheet (92 in 104 on the 2x sheet); a 48-pixel square (96)
+// keeps a thin black rim around it, which outlines a full moon against the
+// light panel.
+constexpr int disc_square = 48;
+
+// The mark of a picture cut from the sheet of the given scale.
+QImage round_mark(const QImage& sheet, int scale, int picture, int device_size) {
+    const PictureRect r = phase_picture_rect(picture);
+    const int inset = scale * (phase_picture_size - disc_square) / 2;
+    QImage square = sheet.copy(scale * r.left + inset, scale * r.top + inset, scale * disc_square, scale * disc_square)
+                        .scaled(device_size, device_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    square.setDevicePixelRatio(1.0);
+    // An antialiased disc, then the photograph through it.
+    QImage mark(device_size, device_size, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter painter(&mark);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QRectF(0, 0, device_size, device_size));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.drawImage(0, 0, square);
+    }
+    mark.setDevicePixelRatio(static_cast<qreal>(device_size) / QuarterMarks::mark_size);
+    return mark;
+}
+
+}  // namespace
+
+QuarterMarks::QuarterMarks(std::function<PictureSheets(qreal)> sheets) : sheets_(std::move(sheets)) {}
+
+const QImage& QuarterMarks::at(Quarter quarter, qreal device_pixel_ratio) const {
+    const int scale = device_pixel_ratio > 1 ? 2 : 1;
+    std::array<QImage, 4>& marks = marks_[scale - 1];
+    if (marks[0].isNull() && sheets_) {
+        const PictureSheets sheets = sheets_(scale);
+        const QImage& sheet = scale > 1 ? sheets.large : sheets.normal;
+        for (std::size_t q = 0; q < 4; ++q)
+            marks[q] = round_mark(sheet, scale, static_cast<int>(q) * 7, scale * mark_size);
+    }
+    return marks[static_cast<std::size_t>(quarter)];
+}
+
+QuarterMarks make_quarter_marks(const PictureSheets& sheets) {
+    return QuarterMarks([sheets](qreal) { return sheets; });
+}
+
+// --- PhaseEntry ---
+
+PhaseEntry::PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase)
+    : QWidget(parent), marks_(marks), quarter_(phase.quarter), text_(phase_short_text(phase)) {
+    // A Tab stop, so that a screen reader reads the entries one by one.
+    setFocusPolicy(Qt::TabFocus);
+    const QString full = phase_full_text(phase);
+    setToolTip(full);
+    setAccessibleName(full);
+}
+
+QSize PhaseEntry::sizeHint() const {
+    return QSize(QuarterMarks::mark_size + mark_gap + fontMetrics().horizontalAdvance(text_),
+                 fontMetrics().height());
+}
+
+void PhaseEntry::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int size = QuarterMarks::mark_size;
+    painter.drawImage(QRect(0, (height() - size) / 2, size, size),
+                      marks_.at(quarter_, devicePixelRatioF()));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(size + mark_gap, 0, width() - size - mark_gap, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text_);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(0, 6, 0, -6);
+        focus.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+// --- PhaseLine ---
+
+PhaseLine::PhaseLine(QWidget* parent, QuarterMarks marks) : QWidget(parent), marks_(std::move(marks)) {
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Mondphasen"));
+}
+
+void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPhase>& phases) {
+    // An entry that has the focus passes it on to the new entry in its
+    // place (Alt+H or the wheel while reading the line).
+    const QList<PhaseEntry*> old = entries();
+    const qsizetype focused = std::find_if(old.begin(), old.end(), [](PhaseEntry* e) { return e->hasFocus(); }) -
+                              old.begin();
+    qDeleteAll(old);
+    setAccessibleName(QStringLiteral("Mondphasen ") + month_title);
+    QList<PhaseEntry*> created;
+    int widths = 0;
+    for (const LocalPhase& phase : phases) {
+        created.append(new PhaseEntry(this, marks_, phase));
+        widths += created.back()->sizeHint().width();
+    }
+    const int gaps = static_cast<int>(created.size()) - 1;
+    const int gap = gaps > 0 ? std::clamp((width() - widths) / gaps, narrowest_entry_gap, entry_gap) : 0;
+    int x = 0;
+    for (PhaseEntry* entry : created) {
+        entry->setGeometry(x, 0, entry->sizeHint().width(), height());
+        entry->show();
+        x += entry->width() + gap;
+    }
+    if (focused < old.size() && !created.isEmpty())
+        created[std::min(focused, created.size() - 1)]->setFocus(Qt::OtherFocusReason);
+}
+
+void PhaseLine::set_marks(QuarterMarks marks) {
+    // The entries refer to marks_, which stays where it is: they show the
+    // new marks at their next paint.
+    marks_ = std::move(marks);
+    for (PhaseEntry* entry : entries()) entry->update();
+}
+
+QList<PhaseEntry*> PhaseLine::entries() const {
+    return findChildren<PhaseEntry*>(Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace quendar

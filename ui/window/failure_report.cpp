@@ -1,0 +1,52 @@
+#include "window/failure_report.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace quendar {
+
+FailureReport::FailureReport(QWidget* window, QWidget* input) : QObject(window), window_(window) {
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(quiet_time);
+    connect(&quiet_, &QTimer::timeout, this, &FailureReport::show_pending);
+    input->installEventFilter(this);
+    for (QWidget* part : input->findChildren<QWidget*>()) part->installEventFilter(this);
+}
+
+void FailureReport::report(const QString& message) {
+    pending_ = message;
+    quiet_.start();
+}
+
+bool FailureReport::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+        if (pending_) quiet_.start();  // still busy: wait again
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FailureReport::show_pending() {
+    if (!pending_ || !window_->isVisible()) return;
+    // The picker's calendar is dropped down: the user is still choosing.
+    if (QApplication::activePopupWidget()) {
+        quiet_.start();
+        return;
+    }
+    if (!box_) {
+        box_ = new QMessageBox(QMessageBox::Critical, QStringLiteral("Quendar"), QString(),
+                               QMessageBox::Ok, window_);
+        box_->setWindowModality(Qt::NonModal);
+        box_->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    box_->setText(*pending_);
+    pending_.reset();
+    box_->show();
+}
+
+}  // namespace quendar

@@ -1,0 +1,135 @@
+// The main window: the month sheet above a bottom panel with a caption, the
+// date picker and the line of the month's principal phases.
+//
+// TForm1 is the face of the compatibility layer (see docs/compatibility.md):
+// it keeps the components and event handlers of the window's classic
+// description (Form1, Paintbox1, image1, Panel1, label1, mc1;
+// Paintbox1Paint, FormActivate) and wires them to the model of the shown
+// month, which computes everything they show.
+#pragma once
+
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QTimeZone>
+#include <QWidget>
+
+#include "picker/datepicker.h"
+#include "datetime.h"
+#include "window/failure_report.h"
+#include "model/monthmodel.h"
+#include "window/compat/paintbox.h"
+#include "sheet/phaseline.h"
+#include "place/place.h"
+#include "place/placedirectory.h"
+#include "place/placesettings.h"
+#include "sheet/sheetimage.h"
+
+#include <functional>
+#include <memory>
+
+namespace quendar {
+
+
+// Where the window's place comes from; the defaults are the system's, tests
+// give their own.
+struct PlaceSetup {
+    // The system's time zone (TZ, else /etc/localtime; UTC for a zone the
+    // system does not know).
+    std::function<SystemZone()> system_zone = [] { return quendar::system_zone(); };
+    // The place of a zone: its most populous city; nullopt for none (the
+    // generated table of zoneplaces.h unless given).
+    std::function<std::optional<Place>(const QByteArray& zone_id)> zone_place;
+    // The directory the dialog searches; made when first needed.
+    std::function<std::shared_ptr<const PlaceSource>()> source;
+    // The one setting, the picked place.
+    PlaceSettings settings;
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr, PlaceSetup places = {});
+
+    QLabel* label1;
+    DatePicker* mc1;
+    PaintBox* Paintbox1;
+    QWidget* Panel1;
+    PictureImage* image1;
+    PhaseLine* phases1;
+    QPushButton* button1;  // "Heute"
+
+    // Paintbox1's paint event: draws the kept sheet of the shown month.  It
+    // composes nothing; a sheet that does not fit the box any more (another
+    // screen) is composed anew right after.
+    void Paintbox1Paint(QObject* Sender);
+    // Sets mc1 to today.  Runs once, when the window is first shown or
+    // activated.
+    void FormActivate(QObject* Sender);
+
+    // The date in mc1.
+    TDateTime picked_date() const;
+
+    // The model of the shown month, which follows mc1.
+    MonthModel* model() const { return model_; }
+
+    // The age function the sheet uses; moon_age unless replaced (by tests).
+    void set_age_function(AgeFunction age);
+    // The source of the principal phases (principal_phases unless replaced
+    // by tests) and the time zone of their clock times (the system's unless
+    // set).
+    void set_phase_function(PhaseFunction phases);
+    // Shows the Moon as if zone were the system's: from the zone's place, on
+    // its clock (tests).  A picked place gives way to it.
+    void set_time_zone(const QTimeZone& zone);
+
+    // Opens the dialog "Ort" (Alt+O, and the sheet's context menu) and takes
+    // what the user chooses there: a place, which is saved, or the time
+    // zone's place, which removes the setting.
+    void choose_place();
+    // "Mondphasen exportieren…" (Ctrl+E, and the sheet's context menu): the
+    // principal phases of the shown year, or of the years the user asks for,
+    // into an iCalendar file.
+    void export_shown_year();
+    // Takes place as the user's pick (what choose_place does with it).
+    void pick_place(const Place& place);
+    // Goes back to the time zone's place (what choose_place does then).
+    void use_zone_place();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // The model computed another month: the phase line, the sheet and what
+    // screen readers see follow it.
+    void show_month();
+    // The picked day moved within the shown month.
+    void show_day();
+    // The cell of a day of the shown month, in the sheet's coordinates.
+    QRect day_cell(int day) const;
+    // Composes the sheet for the box's size and pixel ratio unless it is
+    // kept already, and has it painted.
+    void refresh_sheet();
+    QString tooltip_at(QPoint point) const;
+    // The place shown, in the panel's tooltip, and the phase line's marks for
+    // its hemisphere.
+    void show_place();
+    void show_sheet_menu(QPoint at);
+    std::shared_ptr<const PlaceSource> source();
+
+    PlaceSetup places_;
+    SystemZone system_;
+    std::optional<Place> zone_place_;
+    std::shared_ptr<const PlaceSource> source_;
+    bool southern_marks_ = false;  // the phase line's marks are turned
+    MonthModel* model_ = nullptr;
+    SheetImage sheet_;
+    bool refresh_queued_ = false;
+    bool activated_ = false;
+    FailureReport* failures_ = nullptr;
+};
+
+extern TForm1* Form1;
+
+}  // namespace quendar
