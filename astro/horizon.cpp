@@ -13,14 +13,22 @@ long double greenwich_mean_sidereal_time(long double jd_ut) {
     return normalize_360(280.46061837L + 360.98564736629L * d + T * T * (0.000387933L - T / 38710000));
 }
 
-long double equation_of_the_equinoxes(TDateTime tt) {
-    long double nutation_longitude, true_obliquity;
-    nutation_and_obliquity(nutation_longitude, true_obliquity, tt);
+long double equation_of_the_equinoxes(long double nutation_longitude, long double true_obliquity) {
     return nutation_longitude * cos_deg(true_obliquity);
 }
 
+long double equation_of_the_equinoxes(TDateTime tt) {
+    long double nutation_longitude, true_obliquity;
+    nutation_and_obliquity(nutation_longitude, true_obliquity, tt);
+    return equation_of_the_equinoxes(nutation_longitude, true_obliquity);
+}
+
+long double apparent_sidereal_time(long double jd_ut, long double equation_of_equinoxes) {
+    return normalize_360(greenwich_mean_sidereal_time(jd_ut) + equation_of_equinoxes);
+}
+
 long double greenwich_apparent_sidereal_time(TDateTime ut, TDateTime tt) {
-    return normalize_360(greenwich_mean_sidereal_time(datetime_to_jd(ut)) + equation_of_the_equinoxes(tt));
+    return apparent_sidereal_time(datetime_to_jd(ut), equation_of_the_equinoxes(tt));
 }
 
 Observer observer_on_ellipsoid(long double latitude, long double longitude, long double height_m) {

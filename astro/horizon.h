@@ -9,7 +9,6 @@
 #pragma once
 
 #include "datetime.h"
-#include "riseset.h"
 
 namespace quendar {
 
@@ -27,12 +26,17 @@ inline constexpr long double horizon_refraction = 34.0L / 60;
 long double greenwich_mean_sidereal_time(long double jd_ut);
 
 // The equation of the equinoxes, nutation in longitude times the cosine of
-// the true obliquity (degrees), from nutation_and_obliquity at tt.
+// the true obliquity (degrees): from the two given in degrees, or from
+// nutation_and_obliquity at tt.
+long double equation_of_the_equinoxes(long double nutation_longitude, long double true_obliquity);
 long double equation_of_the_equinoxes(TDateTime tt);
 
 // Greenwich apparent sidereal time in degrees, [0, 360]: the mean sidereal
-// time at ut plus the equation of the equinoxes at tt, the same instant in
-// the two scales (tt = ut + delta_t).
+// time at the Julian Day jd_ut plus the equation of the equinoxes (degrees)
+// of the same instant.  The rise and set search passes an interpolated
+// equation of the equinoxes; the second form computes it at tt, the same
+// instant as ut in the other scale (tt = ut + delta_t).
+long double apparent_sidereal_time(long double jd_ut, long double equation_of_equinoxes);
 long double greenwich_apparent_sidereal_time(TDateTime ut, TDateTime tt);
 
 // A place on the ellipsoid: its geodetic latitude and its geocentric
@@ -67,11 +71,5 @@ MeridianVector topocentric_vector(const Observer& observer, long double hour_ang
 // Sine of the altitude of the direction v over the horizon of the geodetic
 // vertical (Meeus 13.6 with the geodetic latitude).
 long double sin_altitude(const Observer& observer, const MeridianVector& v);
-
-// The function whose zeros are moonrise and moonset at place: topocentric
-// altitude of the Moon's centre plus its topocentric semi-diameter plus the
-// 34' of refraction, degrees, at tt, straight from moon_position (no
-// interpolation).  Positive while the upper limb is above the horizon.
-long double moon_upper_limb_altitude(const GeoPlace& place, TDateTime tt);
 
 }  // namespace quendar

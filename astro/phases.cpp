@@ -81,6 +81,7 @@ constexpr PlanetaryTerm planetary_terms[] = {
 long double lunation(std::int64_t n) { return static_cast<long double>(n) / 4; }
 
 Quarter quarter_of(std::int64_t n) { return static_cast<Quarter>(((n % 4) + 4) % 4); }
+std::int64_t floor_div(std::int64_t n, std::int64_t d) { return (n - ((n % d) + d) % d) / d; }
 
 // TDateTime (TT) of the mean phase n: Meeus 49.1, moved to where the mean
 // elongation D of this library's Moon (Meeus 47.2) is 90 n degrees.  The D
@@ -249,7 +250,7 @@ std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to) {
         if (start < from - start_margin) continue;
         const long double t = detail::phase_root(start, quarter_of(n));
         const TDateTime instant = static_cast<TDateTime>(t);
-        if (instant >= from && instant < to) events.push_back({quarter_of(n), instant});
+        if (instant >= from && instant < to) events.push_back({quarter_of(n), instant, floor_div(n, 4)});
     }
     return events;
 }

@@ -10,6 +10,7 @@
 // instants outside that range.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "datetime.h"
@@ -18,10 +19,14 @@ namespace quendar {
 
 enum class Quarter { NewMoon = 0, FirstQuarter = 1, FullMoon = 2, LastQuarter = 3 };
 
-// A principal phase and its instant in TT.
+// A principal phase, its instant in TT and its lunation: Meeus's k (ch. 49),
+// 0 for the new moon of 6 January 2000 and its three quarters, one more for
+// each synodic month after.  The lunation names a phase however its instant
+// is refined, so it serves as a stable identity (the export's UIDs).
 struct PhaseEvent {
     Quarter quarter;
     TDateTime instant;
+    std::int64_t lunation = 0;
 };
 
 // Every principal phase with from <= instant < to, in time order.  A phase is

@@ -66,7 +66,7 @@ MoonSample moon_sample(TDateTime tt) {
     long double nutation_longitude, true_obliquity;
     detail::moon_position_by_recurrence(moon, nutation_longitude, true_obliquity, tt);
     return {moon.right_ascension, moon.declination, moon.distance, delta_t_days_at(tt),
-            nutation_longitude * cos_deg(true_obliquity)};
+            equation_of_the_equinoxes(nutation_longitude, true_obliquity)};
 }
 
 // The Moon's topocentric altitude and semi-diameter at tt, as sines.
@@ -77,7 +77,7 @@ struct UpperLimb {
 
 UpperLimb upper_limb(const Observer& observer, TDateTime tt, const MoonSample& moon) {
     const long double jd_ut = datetime_to_jd(tt) - moon.delta_t_days;
-    const long double sidereal_time = greenwich_mean_sidereal_time(jd_ut) + moon.equation_of_equinoxes;
+    const long double sidereal_time = apparent_sidereal_time(jd_ut, moon.equation_of_equinoxes);
     const long double hour_angle = sidereal_time + observer.longitude - moon.right_ascension;
     const long double sin_parallax = earth_equatorial_radius_km / moon.distance;
     const MeridianVector v = topocentric_vector(observer, hour_angle, moon.declination, sin_parallax);

@@ -17,13 +17,9 @@
 #include <vector>
 
 #include "datetime.h"
+#include "geoplace.h"
 
 namespace quendar {
-
-struct GeoPlace {
-    long double latitude;   // degrees, geodetic, north positive, -90..90
-    long double longitude;  // degrees, east positive
-};
 
 enum class HorizonCrossing { Rise = 0, Set = 1 };
 
@@ -35,5 +31,11 @@ struct HorizonEvent {
 
 // Every moonrise and moonset at `place` with from <= instant < to (TT), in time order.
 std::vector<HorizonEvent> moon_rises_and_sets(const GeoPlace& place, TDateTime from, TDateTime to);
+
+// The function whose zeros are moonrise and moonset at place: topocentric
+// altitude of the Moon's centre plus its topocentric semi-diameter plus the
+// 34' of refraction, degrees, at tt, straight from moon_position (no
+// interpolation).  Positive while the upper limb is above the horizon.
+long double moon_upper_limb_altitude(const GeoPlace& place, TDateTime tt);
 
 }  // namespace quendar

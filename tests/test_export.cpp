@@ -289,10 +289,10 @@ TEST(IcalLines, FoldsAt75OctetsNeverInsideACharacter) {
 // --- the calendar ---
 
 TEST(IcalExport, CalendarAndEventsCarryTheirProperties) {
-    FakePhases fake{{{Quarter::NewMoon, tt_of(2026, 12, 9, 0, 52, 10)},
-                     {Quarter::FirstQuarter, tt_of(2026, 12, 17, 0, 43, 50)},
-                     {Quarter::FullMoon, tt_of(2026, 12, 24, 1, 27, 30, 200)},
-                     {Quarter::LastQuarter, tt_of(2026, 12, 30, 18, 59, 29, 800)}}};
+    FakePhases fake{{{Quarter::NewMoon, tt_of(2026, 12, 9, 0, 52, 10), 333},
+                     {Quarter::FirstQuarter, tt_of(2026, 12, 17, 0, 43, 50), 333},
+                     {Quarter::FullMoon, tt_of(2026, 12, 24, 1, 27, 30, 200), 333},
+                     {Quarter::LastQuarter, tt_of(2026, 12, 30, 18, 59, 29, 800), 333}}};
     const QByteArray text = icalendar(fake, 2026, 2026, berlin);
     const std::vector<std::string> lines = unfolded_lines(text);
     ASSERT_GE(lines.size(), 6u);
@@ -325,14 +325,15 @@ TEST(IcalExport, CalendarAndEventsCarryTheirProperties) {
 TEST(IcalExport, UidDependsOnTheLunationNotOnTheExactInstant) {
     // The same full moon found a few minutes apart (another Delta T, a
     // refined theory) keeps its UID, so that a new import updates it.
-    FakePhases early{{{Quarter::FullMoon, tt_of(2026, 12, 24, 1, 28)}}};
-    FakePhases late{{{Quarter::FullMoon, tt_of(2026, 12, 24, 1, 28) + 0.01}}};
+    FakePhases early{{{Quarter::FullMoon, tt_of(2026, 12, 24, 1, 28), 333}}};
+    FakePhases late{{{Quarter::FullMoon, tt_of(2026, 12, 24, 1, 28) + 0.01, 333}}};
     const auto a = events_of(icalendar(early, 2026, 2026, berlin));
     const auto b = events_of(icalendar(late, 2026, 2026, berlin));
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_NE(a[0].at("DTSTART"), b[0].at("DTSTART"));
     EXPECT_EQ(a[0].at("UID"), b[0].at("UID"));
+    EXPECT_EQ(a[0].at("UID"), "mondphase-333-vollmond@quendar.github.io");
 }
 
 TEST(IcalExport, AYearHoldsThePhasesOfItsDaysOnTheZonesClock) {

@@ -115,6 +115,7 @@ TEST(PhaseRoot, StartValuesOfEveryQuarterLieNearTheRoots) {
             const long double k = (datetime_to_jd(e.instant) - 2451550.09766L) / 29.530588861L;
             const auto n = static_cast<std::int64_t>(std::llround(4 * k));
             ASSERT_EQ(static_cast<int>(((n % 4) + 4) % 4), static_cast<int>(e.quarter)) << date_text(e.instant);
+            EXPECT_EQ(4 * e.lunation + static_cast<int>(e.quarter), n) << date_text(e.instant);
             EXPECT_NEAR(detail::estimated_phase(n), e.instant, 70 * seconds) << date_text(e.instant);
         }
     }

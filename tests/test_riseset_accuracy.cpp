@@ -65,8 +65,12 @@ protected:
 
 // Two years (2025 and 2026) at each latitude: every event of ours has one of
 // the Swiss Ephemeris within 10 minutes and the other way round (events
-// within an hour of the ends excepted); up to 61 degrees all agree within
-// 30 s, beyond within 2 minutes.
+// within an hour of the ends excepted).  Up to 61 degrees all agree within
+// 2.5 s, beyond within 12 s (measured: 1.9 s and 9.3 s); the mean difference
+// stays under 0.25 s up to 50 degrees, 0.35 s at 61 and 1 s beyond (measured:
+// 0.18 s, 0.27 s and 0.67 s).  The means are that tight so that a slip of an
+// arc second in the sidereal time or the Moon's place fails: without the
+// equation of the equinoxes they are 0.34 to 0.42 s.
 TEST_F(SwissRiseSet, EveryEventAtLatitudesFromTheEquatorTo80North) {
     const GeoPlace places[] = {{0, 30},       {30, -100}, {-30, 150}, {50, 8},
                                {-50, -70},    {-61, 160}, {70, 20},   {80, 15}};
@@ -104,14 +108,17 @@ TEST_F(SwissRiseSet, EveryEventAtLatitudesFromTheEquatorTo80North) {
                 // Near the poles the Moon meets the horizon at a flat angle: a
                 // difference of an arc second in its place moves the event by
                 // seconds to minutes.
-                EXPECT_LT(seconds, std::fabs(place.latitude) <= 61 ? 30 : 120) << "JD " << ut;
+                EXPECT_LT(seconds, std::fabs(place.latitude) <= 61 ? 2.5 : 12) << "JD " << ut;
             }
             for (std::size_t i = 0; i < theirs.size(); ++i)
                 if (!used[i] && theirs[i] - from_ut > 1.0 / 24 && end_ut - theirs[i] > 1.0 / 24)
                     ADD_FAILURE() << "extra Swiss " << (rise ? "rise" : "set") << " at JD " << theirs[i];
         }
+        const double mean = sum / std::max(matched, 1);
+        const long double latitude = std::fabs(place.latitude);
+        EXPECT_LT(mean, latitude <= 50 ? 0.25 : latitude <= 61 ? 0.35 : 1.0);
         std::printf("latitude %+5.1Lf: %d of %zu events matched, largest difference %.1f s, mean %.2f s\n",
-                    place.latitude, matched, ours.size(), worst, sum / std::max(matched, 1));
+                    place.latitude, matched, ours.size(), worst, mean);
     }
 }
 

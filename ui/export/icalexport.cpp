@@ -37,20 +37,6 @@ const char* quarter_tag(Quarter quarter) {
     return "";
 }
 
-// Meeus's lunation number k (ch. 49): 0 for the new moon of 6 January 2000,
-// one more for each synodic month after it.  A true phase lies within about
-// 15 hours of its mean one (49.1), far less than the half quarter that
-// separates rounding neighbours, so k is the same however the instant is
-// refined or corrected: the UID does not change when Delta T or the theory
-// does.
-long long lunation(const PhaseEvent& event) {
-    constexpr long double first_new_moon_2000 = 2451550.09766L - 2415018.5L;  // JDE as TDateTime
-    constexpr long double synodic_month = 29.530588861L;
-    const long double k = (static_cast<long double>(event.instant) - first_new_moon_2000) / synodic_month -
-                          static_cast<int>(event.quarter) / 4.0L;
-    return std::llround(k);
-}
-
 QByteArray content_line(const char* name, const QString& value) {
     return fold_ical_line(QByteArray(name) + ':' + value.toUtf8());
 }
@@ -63,7 +49,7 @@ QByteArray event_lines(const PhaseEvent& event, const QTimeZone& zone, const QSt
     const QDateTime local = nearest_minute(civil_time(TtInstant{event.instant}, zone));
     QByteArray lines = "BEGIN:VEVENT\r\n";
     lines += content_line("UID", QStringLiteral("mondphase-%1-%2@quendar.github.io")
-                                     .arg(lunation(event))
+                                     .arg(static_cast<qlonglong>(event.lunation))
                                      .arg(QLatin1String(quarter_tag(event.quarter))));
     lines += content_line("DTSTAMP", stamp);
     if (local.date().year() < first_untimed_year) {
