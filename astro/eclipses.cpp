@@ -225,13 +225,15 @@ private:
 constexpr long double synodic_month = 29.530588861L;   // days, Meeus 49.1
 constexpr long double new_moon_2000 = 2451550.09766L;  // JDE of the mean new moon k = 0
 
-// Meeus ch. 54: no eclipse when |sin F| > 0.36 at the syzygy, F the Moon's
-// mean argument of latitude (Meeus 47.5 at the estimated instant).
+// No eclipse when |sin F| > 0.42 at the syzygy, F the Moon's mean argument
+// of latitude (Meeus 47.5 at the estimated instant).  Meeus (ch. 54) takes
+// 0.36 for his mean Moon; this library's Moon has eclipses up to 0.384 (a
+// penumbral one of 2281 at 0.361), measured over the years 1 to 9999.
 bool eclipse_possible(long double tt) {
     const long double T = (jd_offset + tt - 2451545) / 36525;
     const long double F =
         93.2720993L + T * (483202.0175273L + T * (-0.0034029L + T * (-1.0L / 3526000 + T / 863310000)));
-    return std::fabs(sin_deg(F)) <= 0.36L;
+    return std::fabs(sin_deg(F)) <= 0.42L;
 }
 
 // The estimated instants (TT) of the new moons (quarter 0) or full moons
