@@ -4,8 +4,8 @@
 // near a node of its orbit.  The search walks through the syzygies of the
 // range by Meeus's estimate of the phase (ch. 49, phase_root.h) and drops
 // every one whose mean argument of latitude F rules an eclipse out
-// (|sin F| > 0.36, Meeus ch. 54): three or four of every four syzygies cost
-// nothing but that estimate.  Around each that remains, the Moon is
+// (|sin F| > 0.42, after Meeus ch. 54): about three of every four syzygies
+// cost nothing but that estimate.  Around each that remains, the Moon is
 // evaluated 7 times, 0.1 day apart (by the fast recurrence of moon_internal.h,
 // which gives the nutation too), and the Sun 3 times, 0.3 day apart; their
 // geocentric equatorial positions are interpolated between by Lagrange's

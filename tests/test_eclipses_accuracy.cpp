@@ -29,6 +29,8 @@
 // strip may be listed on one side only.  When the greatest eclipse at the
 // place falls below the horizon the Swiss Ephemeris gives the visible
 // greatest (at sunrise or sunset) instead; those are not compared.
+//
+// Perigees and apogees 1900 to 2099: the extrema of its distance of the Moon.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -402,6 +404,35 @@ TEST_F(SwissEclipses, SolarEclipsesAtFivePlaces1950To2049) {
     EXPECT_LT(magnitude.worst, 0.005);
     EXPECT_LE(at_horizon, 10);
     EXPECT_LE(path_edge, 3);
+}
+
+// Perigees and apogees 1900 to 2099 against the extrema of the Swiss
+// Ephemeris's distance of the Moon: the main terms of the lunar series that
+// moon_position sums limit them, not the search.
+TEST_F(SwissEclipses, Apsides1900To2099) {
+    const std::vector<LunarApsis> ours = lunar_apsides(EncodeDate(1900, 1, 1), EncodeDate(2100, 1, 1));
+    ASSERT_GT(ours.size(), 5250u);
+    const auto distance = [](double jd_tt) {
+        double xx[6] = {};
+        char error[AS_MAXCH] = "";
+        // The geometric distance, as the lunar series gives it (the apparent
+        // one of the Swiss Ephemeris differs from it by up to 45 km).
+        swe_calc(jd_tt, SE_MOON, SEFLG_SWIEPH | SEFLG_TRUEPOS, xx, error);
+        return xx[2] * 149597870.7;
+    };
+    Stats instant, km;
+    for (const LunarApsis& a : ours) {
+        const double sign = a.kind == Apsis::Perigee ? 1 : -1;
+        const double jd = jd_of(a.instant);
+        const double theirs = golden_minimum([&](double t) { return sign * distance(t); }, jd - 0.1, jd + 0.1);
+        instant.add((jd - theirs) * 1440);
+        km.add(static_cast<double>(a.distance_km) - distance(theirs));
+    }
+    std::printf("%d apsides 1900-2099 (TT): instant worst %.1f min, mean %.1f min; distance worst %.1f km, mean "
+                "%.1f km\n",
+                instant.count, instant.worst, instant.mean(), km.worst, km.mean());
+    EXPECT_LT(instant.worst, 12);
+    EXPECT_LT(km.worst, 10);
 }
 
 }  // namespace
