@@ -58,7 +58,8 @@ struct LunarEclipse {
 // the Moon's diameter inside umbra and penumbra at greatest eclipse: the
 // umbral magnitude is negative for a penumbral eclipse, the penumbral one
 // exceeds 1 for every total eclipse.  (Danjon's enlargement, which some
-// catalogues use since 2011, gives penumbral magnitudes about 0.02 smaller.)
+// sources use, gives penumbral magnitudes about 0.025 smaller and umbral
+// ones about 0.005 smaller.)
 std::vector<LunarEclipse> lunar_eclipses(TDateTime from, TDateTime to);
 
 // --- Solar eclipses -----------------------------------------------------------
