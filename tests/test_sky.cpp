@@ -227,7 +227,13 @@ TEST(MonthModelSky, TooltipsOfTheDayAndTheFullMoon) {
     const auto full = std::find_if(model.phases().begin(), model.phases().end(),
                                    [](const LocalPhase& p) { return p.quarter == Quarter::FullMoon; });
     ASSERT_NE(full, model.phases().end());
-    EXPECT_EQ(phase_eclipse_suffix(model.sky(), *full, std::nullopt).toStdString(), " · Totale Mondfinsternis");
+    const std::vector<PhaseNote> notes = model.phase_notes();
+    ASSERT_EQ(notes.size(), model.phases().size());
+    const PhaseNote& note = notes[static_cast<std::size_t>(full - model.phases().begin())];
+    EXPECT_EQ(note.eclipse, PhaseNote::Eclipse::Lunar);
+    EXPECT_EQ(note.text.toStdString(), " · Totale Mondfinsternis");
+    for (const PhaseNote& other : notes)
+        if (&other != &note) EXPECT_EQ(other.eclipse, PhaseNote::Eclipse::None);
 }
 
 // A failing search is reported once and leaves the month without eclipses,

@@ -179,6 +179,14 @@ const MonthSky& MonthModel::sky() const {
     return *sky_;
 }
 
+std::vector<PhaseNote> MonthModel::phase_notes() const {
+    std::optional<QString> place_name;
+    if (place_) place_name = place_->name;
+    std::vector<PhaseNote> notes;
+    for (const LocalPhase& phase : phases()) notes.push_back(phase_note(sky(), phase, place_name));
+    return notes;
+}
+
 QString MonthModel::horizon_text(QDate date) const {
     if (!place_) return no_place_horizon_line();
     if (date.year() >= first_untimed_year) return untimed_horizon_line(place_->name);

@@ -27,6 +27,7 @@
 #include "model/germantexts.h"
 #include "model/monthevents.h"
 #include "model/monthsky.h"
+#include "model/skytexts.h"
 #include "sheet/monthsheet.h"
 #include "place/place.h"
 #include "riseset.h"
@@ -107,6 +108,8 @@ public:
     // The month's eclipses and apsides on the clock of zone(), seen from the
     // place; empty when their search failed.
     const MonthSky& sky() const;
+    // For each of phases(), what the phase line shows of an eclipse at it.
+    std::vector<PhaseNote> phase_notes() const;
     // Tooltip and accessible name of a day of the month; empty for a day
     // outside it and for every day while days() is empty.
     QString day_text(int day) const;

@@ -148,8 +148,12 @@ QString full_moon_size_suffix(long double distance_km) {
     return {};
 }
 
-bool phase_has_eclipse(const MonthSky& sky, const LocalPhase& phase) {
-    return !phase_eclipse_suffix(sky, phase, std::nullopt).isEmpty();
+PhaseNote phase_note(const MonthSky& sky, const LocalPhase& phase, const std::optional<QString>& place_name) {
+    PhaseNote note;
+    note.text = phase_eclipse_suffix(sky, phase, place_name);
+    if (!note.text.isEmpty())
+        note.eclipse = phase.quarter == Quarter::FullMoon ? PhaseNote::Eclipse::Lunar : PhaseNote::Eclipse::Solar;
+    return note;
 }
 
 QString phase_eclipse_suffix(const MonthSky& sky, const LocalPhase& phase, const std::optional<QString>& place_name) {

@@ -55,8 +55,14 @@ QString full_moon_size_suffix(long double distance_km);
 // empty without one.
 QString phase_eclipse_suffix(const MonthSky& sky, const LocalPhase& phase, const std::optional<QString>& place_name);
 
-// Whether an eclipse falls on the day of the phase (a full or new moon).
-bool phase_has_eclipse(const MonthSky& sky, const LocalPhase& phase);
+// What an entry of the phase line shows of an eclipse at its phase: the
+// words added to its full text and which body is eclipsed, for its mark.
+struct PhaseNote {
+    enum class Eclipse { None, Lunar, Solar };
+    Eclipse eclipse = Eclipse::None;
+    QString text;
+};
+PhaseNote phase_note(const MonthSky& sky, const LocalPhase& phase, const std::optional<QString>& place_name);
 
 // The tooltip lines of every eclipse and apsis of day, in that order.
 QStringList sky_lines(const MonthSky& sky, QDate day, const QTimeZone& zone, const std::optional<QString>& place_name);
