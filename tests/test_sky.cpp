@@ -14,6 +14,7 @@
 #include "model/monthmodel.h"
 #include "model/monthsky.h"
 #include "model/skytexts.h"
+#include "export/skyexport.h"
 #include "qt_test_support.h"
 
 using namespace quendar;
@@ -253,6 +254,54 @@ TEST(MonthModelSky, AFailureLeavesTheRestOfTheMonth) {
     EXPECT_FALSE(model.day_text(3).isEmpty());
     EXPECT_TRUE(model.sky().lunar.empty());
     EXPECT_EQ(failures, 1);
+}
+
+// The export: a lunar eclipse the place sees and a solar one there are
+// events from first to last contact in UTC; one the place does not see is
+// left out; apsides only when asked for, without an end.
+TEST(SkyExport, EventsOfAYear) {
+    LunarEclipse unseen = total_march_2026();
+    unseen.greatest = tt_utc(2026, 8, 28, 4, 13);
+    unseen.penumbral_begin = tt_utc(2026, 8, 28, 1, 22);
+    unseen.penumbral_end = tt_utc(2026, 8, 28, 7, 3);
+    LocalSolarEclipse seen{};
+    seen.kind = SolarEclipseKind::Partial;
+    seen.begin = tt_utc(2026, 8, 12, 17, 15);
+    seen.greatest = tt_utc(2026, 8, 12, 18, 8);
+    seen.end = tt_utc(2026, 8, 12, 18, 59);
+    seen.magnitude = 0.87L;
+    seen.sun_altitude_begin = 8, seen.sun_altitude_greatest = 2, seen.sun_altitude_end = -3;
+    FakeSky sky;
+    sky.lunar = {total_march_2026(), unseen};
+    sky.here = {seen};
+    sky.apsides = {{Apsis::Perigee, tt_utc(2026, 12, 24, 8, 52), 356672}};
+    // Up for the March eclipse, down all through August's.
+    SkyFunctions functions = sky.functions();
+    functions.moon_altitude = [](const GeoPlace&, TDateTime tt) { return tt < tt_utc(2026, 6, 1, 0, 0) ? 5.0L : -5.0L; };
+    const ExportPlace berlin_place{GeoPlace{52.52L, 13.4L}, QStringLiteral("Berlin")};
+    const QString stamp = QStringLiteral("20261215T120000Z");
+
+    const std::string eclipses =
+        sky_year_events(2026, berlin, berlin_place, SkyExportChoice{true, false}, stamp, functions).toStdString();
+    EXPECT_NE(eclipses.find("UID:mondfinsternis-20260303@quendar.github.io\r\nDTSTAMP:20261215T120000Z\r\n"
+                            "DTSTART:20260303T084400Z\r\nDTEND:20260303T142300Z\r\nSUMMARY:Totale Mondfinsternis\r\n"),
+              std::string::npos)
+        << eclipses;
+    EXPECT_NE(eclipses.find("in Berlin ganz zu sehen"), std::string::npos);
+    EXPECT_EQ(eclipses.find("20260828"), std::string::npos) << "an eclipse Berlin does not see";
+    EXPECT_NE(eclipses.find("UID:sonnenfinsternis-20260812@quendar.github.io\r\nDTSTAMP:20261215T120000Z\r\n"
+                            "DTSTART:20260812T171500Z\r\nDTEND:20260812T185900Z\r\n"
+                            "SUMMARY:Partielle Sonnenfinsternis in Berlin\r\n"),
+              std::string::npos)
+        << eclipses;
+    EXPECT_EQ(eclipses.find("Perig"), std::string::npos);
+
+    const std::string apsides =
+        sky_year_events(2026, berlin, std::nullopt, SkyExportChoice{false, true}, stamp, functions).toStdString();
+    EXPECT_EQ(apsides,
+              "BEGIN:VEVENT\r\nUID:perigaeum-20261224@quendar.github.io\r\nDTSTAMP:20261215T120000Z\r\n"
+              "DTSTART:20261224T085200Z\r\nSUMMARY:Perigäum\\, 356.672 km\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n");
+    EXPECT_TRUE(sky_year_events(2026, berlin, berlin_place, SkyExportChoice{false, false}, stamp, functions).isEmpty());
 }
 
 int main(int argc, char** argv) { return quendar::test::run_german_widget_tests(argc, argv); }

@@ -56,7 +56,10 @@ MonthSky month_sky(int year, int month, const QTimeZone& zone, const std::option
     const TDateTime to = clamped_to_range(span.to.days + 1.0);
     MonthSky shown;
 
-    for (const LunarEclipse& eclipse : sky.lunar(from, to)) {
+    const auto asked = [&](const auto& search, auto... arguments) {
+        return search ? search(arguments...) : decltype(search(arguments...)){};
+    };
+    for (const LunarEclipse& eclipse : asked(sky.lunar, from, to)) {
         const QDate day = clock_minute(eclipse.greatest, zone).date();
         if (!in_month(day, year, month)) continue;
         LocalLunarEclipse local{eclipse, day, std::nullopt};
@@ -69,12 +72,12 @@ MonthSky month_sky(int year, int month, const QTimeZone& zone, const std::option
     // apart.  Half a day more on each side finds the place's own eclipse of
     // every greatest eclipse in the span.
     std::vector<LocalSolarEclipse> here;
-    if (place) here = sky.solar_at(*place, clamped_to_range(from - 0.5), clamped_to_range(to + 0.5));
+    if (place) here = asked(sky.solar_at, *place, clamped_to_range(from - 0.5), clamped_to_range(to + 0.5));
     for (const LocalSolarEclipse& eclipse : here) {
         const QDate day = clock_minute(eclipse.greatest, zone).date();
         if (in_month(day, year, month)) shown.solar_here.push_back({eclipse, day});
     }
-    for (const SolarEclipse& eclipse : sky.solar(from, to)) {
+    for (const SolarEclipse& eclipse : asked(sky.solar, from, to)) {
         const QDate day = clock_minute(eclipse.greatest, zone).date();
         const bool seen_here = std::any_of(here.begin(), here.end(), [&](const LocalSolarEclipse& local) {
             return std::fabs(local.greatest - eclipse.greatest) < 0.5;
@@ -82,9 +85,10 @@ MonthSky month_sky(int year, int month, const QTimeZone& zone, const std::option
         if (in_month(day, year, month) && !seen_here) shown.solar_elsewhere.push_back({eclipse, day});
     }
 
-    for (const LunarApsis& apsis : sky.apsides(from, to)) {
+    for (const LunarApsis& apsis : asked(sky.apsides, from, to)) {
         const QDateTime local = clock_minute(apsis.instant, zone);
-        if (in_month(local.date(), year, month)) shown.apsides.push_back({apsis.kind, local, apsis.distance_km});
+        if (in_month(local.date(), year, month))
+            shown.apsides.push_back({apsis.kind, apsis.instant, local, apsis.distance_km});
     }
 
     for (const LocalPhase& phase : phases) {

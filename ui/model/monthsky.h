@@ -23,7 +23,8 @@
 
 namespace quendar {
 
-// The library's functions or stand-ins (for tests).
+// The library's functions or stand-ins (for tests).  A search left empty is
+// not made: its events are missing.
 struct SkyFunctions {
     std::function<std::vector<LunarEclipse>(TDateTime from_tt, TDateTime to_tt)> lunar;
     std::function<std::vector<SolarEclipse>(TDateTime from_tt, TDateTime to_tt)> solar;
@@ -73,7 +74,8 @@ struct ElsewhereSolarEclipse {
 
 struct LocalApsis {
     Apsis kind;
-    QDateTime local;  // rounded to the minute
+    TDateTime instant;  // TT
+    QDateTime local;    // rounded to the minute
     long double distance_km;
 };
 
