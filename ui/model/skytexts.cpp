@@ -119,12 +119,14 @@ QStringList solar_eclipse_here_lines(const LocalSolarEclipseAt& local, const QTi
         const QString label = e.kind == SolarEclipseKind::Annular ? QStringLiteral("ringförmig") : QStringLiteral("total");
         parts << span_text(label, *e.central_begin, *e.central_end, zone, greatest);
     }
-    // The Sun's centre on the horizon, without refraction, as the library
-    // gives its altitudes.
-    if (e.sun_altitude_begin < 0 && e.sun_altitude_end >= 0) parts << QStringLiteral("die Sonne geht dabei auf");
-    if (e.sun_altitude_begin >= 0 && e.sun_altitude_end < 0) parts << QStringLiteral("die Sonne geht dabei unter");
-    if (e.sun_altitude_begin < 0 && e.sun_altitude_end < 0)
-        parts << QStringLiteral("die Sonne geht dabei auf und wieder unter");
+    // Sunrise and sunset as the almanacs take them: the Sun's centre 50'
+    // below the geometric horizon (its upper limb on the horizon with the
+    // standard refraction), the altitudes being geometric.
+    constexpr long double horizon = -50.0L / 60;
+    const bool up_at_begin = e.sun_altitude_begin > horizon, up_at_end = e.sun_altitude_end > horizon;
+    if (!up_at_begin && up_at_end) parts << QStringLiteral("die Sonne geht dabei auf");
+    if (up_at_begin && !up_at_end) parts << QStringLiteral("die Sonne geht dabei unter");
+    if (!up_at_begin && !up_at_end) parts << QStringLiteral("die Sonne geht dabei auf und wieder unter");
     lines << parts.join(QStringLiteral(" · "));
     return lines;
 }
