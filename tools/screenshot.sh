@@ -10,7 +10,8 @@
 # client area) the pointer rests there until a tooltip shows, and the shot
 # is of the screen around the window, tooltip included.  The program runs on
 # a virtual X server (Xvfb with openbox) in German, on Berlin's clock, on
-# today's month (SHOT_TZ gives another clock and place).  Needs Xvfb, openbox, xdotool, xprop and import (imagemagick).
+# today's month (SHOT_TZ gives another clock and place, SHOT_DATE, typed into
+# the picker as dd.mm.yyyy, another month).  Needs Xvfb, openbox, xdotool, xprop and import (imagemagick).
 set -euo pipefail
 
 out=${1:-docs/screenshot.png}
@@ -35,6 +36,13 @@ quendar_pid=$!
 wait_for 20 find_window "$quendar_pid" || { echo "no Quendar window" >&2; exit 1; }
 xdotool windowactivate --sync "$wid"
 sleep 1  # the first paint and the picker's cursor
+if [ -n "${SHOT_DATE:-}" ]; then
+    # Another month: the date typed over the picker's whole text, as a user would.
+    xdotool key --window "$wid" ctrl+a
+    xdotool type --window "$wid" --delay 40 "$SHOT_DATE"
+    xdotool key --window "$wid" Return
+    sleep 1
+fi
 
 if [ $# -ge 4 ]; then
     eval "$(xdotool getwindowgeometry --shell "$wid")"

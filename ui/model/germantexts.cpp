@@ -134,6 +134,7 @@ QString day_tooltip(int year, int month, int day, const DayPhase& phase, const D
                             picture_instant(facts.delta_t_seconds), QString::number(percent),
                             german().toString(static_cast<qlonglong>(kilometres)));
     if (!facts.horizon.isEmpty()) text += QLatin1Char('\n') + facts.horizon;
+    for (const QString& line : facts.sky) text += QLatin1Char('\n') + line;
     return text;
 }
 

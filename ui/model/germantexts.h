@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <vector>
@@ -83,6 +84,7 @@ struct DayFacts {
     // TT; where Delta T exceeds an hour the tooltip says how far that lies
     // from the clock.
     long double delta_t_seconds = 0;
+    QStringList sky;  // the day's eclipses, perigee or apogee, a line each
 };
 
 // Tooltip of a day cell, in three or four short lines, e.g.

@@ -1,5 +1,7 @@
 #include "model/monthmodel.h"
 
+#include "model/skytexts.h"
+
 #include "horizon.h"
 #include "moon.h"
 #include "sheet/phase_pictures.h"
@@ -18,7 +20,8 @@ MonthModel::MonthModel(QObject* parent)
     : QObject(parent),
       date_(2000, 1, 1),
       age_([](TDateTime t) { return moon_age(t); }),
-      phase_function_([](TDateTime from, TDateTime to) { return principal_phases(from, to); }) {
+      phase_function_([](TDateTime from, TDateTime to) { return principal_phases(from, to); }),
+      sky_functions_(library_sky_functions()) {
     pending_.setSingleShot(true);
     // A zero timer fires once the window system's queued events have all
     // been handled: the end of a burst.
@@ -53,6 +56,12 @@ void MonthModel::set_age_function(AgeFunction age) {
 
 void MonthModel::set_phase_function(PhaseFunction phases) {
     phase_function_ = std::move(phases);
+    invalidate();
+    emit month_changed();
+}
+
+void MonthModel::set_sky_functions(SkyFunctions sky) {
+    sky_functions_ = std::move(sky);
     invalidate();
     emit month_changed();
 }
@@ -95,6 +104,7 @@ void MonthModel::invalidate() {
     phases_.reset();
     facts_.reset();
     horizon_.reset();
+    sky_.reset();
     reported_ = false;
 }
 
@@ -156,6 +166,27 @@ const std::vector<LocalHorizonEvent>& MonthModel::horizon_events() const {
     return *horizon_;
 }
 
+const MonthSky& MonthModel::sky() const {
+    if (sky_) return *sky_;
+    try {
+        std::optional<GeoPlace> geo;
+        if (place_) geo = GeoPlace{place_->position.latitude, place_->position.longitude};
+        sky_ = month_sky(date_.year(), date_.month(), zone(), geo, phases(), sky_functions_);
+    } catch (...) {
+        sky_.emplace();
+        computed_failure(message_of(std::current_exception()));
+    }
+    return *sky_;
+}
+
+std::vector<PhaseNote> MonthModel::phase_notes() const {
+    std::optional<QString> place_name;
+    if (place_) place_name = place_->name;
+    std::vector<PhaseNote> notes;
+    for (const LocalPhase& phase : phases()) notes.push_back(phase_note(sky(), phase, place_name));
+    return notes;
+}
+
 QString MonthModel::horizon_text(QDate date) const {
     if (!place_) return no_place_horizon_line();
     if (date.year() >= first_untimed_year) return untimed_horizon_line(place_->name);
@@ -177,11 +208,18 @@ const std::vector<DayFacts>& MonthModel::facts() const {
     std::vector<DayFacts> facts;
     try {
         const std::vector<LocalPhase>& events = phases();
+        const MonthSky& month_sky = sky();
+        std::optional<QString> place_name;
+        if (place_) place_name = place_->name;
         for (int d = 1, n = day_count(); d <= n; ++d) {
             const QDate date(date_.year(), date_.month(), d);
             // The picture's instant: 12:00 of the day read as TT.
             facts.push_back(day_facts(to_datetime(date) + 0.5, phase_on(events, date)));
-            facts.back().horizon = horizon_text(date);
+            DayFacts& day = facts.back();
+            for (const FullMoonDistance& full : month_sky.full_moons)
+                if (full.day == date) day.phase_event += full_moon_size_suffix(full.distance_km);
+            day.horizon = horizon_text(date);
+            day.sky = sky_lines(month_sky, date, zone(), place_name);
         }
     } catch (...) {
         facts.clear();

@@ -26,6 +26,8 @@
 
 #include "model/germantexts.h"
 #include "model/monthevents.h"
+#include "model/monthsky.h"
+#include "model/skytexts.h"
 #include "sheet/monthsheet.h"
 #include "place/place.h"
 #include "riseset.h"
@@ -61,6 +63,9 @@ public:
     // The source of the principal phases (principal_phases unless replaced
     // by tests).
     void set_phase_function(PhaseFunction phases);
+    // The sources of the eclipses, apsides and what the place sees of them
+    // (the library's unless replaced by tests).
+    void set_sky_functions(SkyFunctions sky);
     // The clock's zone while there is no place: the system's unless set.
     void set_time_zone(const QTimeZone& zone);
     // The place the Moon is seen from, with the zone of its clock; none by
@@ -100,6 +105,11 @@ public:
     // the first local day's start to the last one's end, in time order; empty
     // without a place and from first_untimed_year on.
     const std::vector<LocalHorizonEvent>& horizon_events() const;
+    // The month's eclipses and apsides on the clock of zone(), seen from the
+    // place; empty when their search failed.
+    const MonthSky& sky() const;
+    // For each of phases(), what the phase line shows of an eclipse at it.
+    std::vector<PhaseNote> phase_notes() const;
     // Tooltip and accessible name of a day of the month; empty for a day
     // outside it and for every day while days() is empty.
     QString day_text(int day) const;
@@ -126,6 +136,7 @@ private:
     QDate date_;
     AgeFunction age_;
     PhaseFunction phase_function_;
+    SkyFunctions sky_functions_;
     std::optional<QTimeZone> zone_;
     std::optional<Place> place_;
     bool defer_next_ = false;
@@ -137,6 +148,7 @@ private:
     mutable std::optional<std::vector<LocalPhase>> phases_;
     mutable std::optional<std::vector<DayFacts>> facts_;
     mutable std::optional<std::vector<LocalHorizonEvent>> horizon_;
+    mutable std::optional<MonthSky> sky_;
     mutable bool reported_ = false;  // a failure of this month was reported
 };
 

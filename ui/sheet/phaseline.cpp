@@ -68,11 +68,15 @@ QuarterMarks make_quarter_marks(const PictureSheets& sheets) {
 
 // --- PhaseEntry ---
 
-PhaseEntry::PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase)
-    : QWidget(parent), marks_(marks), quarter_(phase.quarter), text_(phase_short_text(phase)) {
+PhaseEntry::PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase, const PhaseNote& note)
+    : QWidget(parent), marks_(marks), quarter_(phase.quarter), eclipse_(note.eclipse), text_(phase_short_text(phase)) {
     // A Tab stop, so that a screen reader reads the entries one by one.
     setFocusPolicy(Qt::TabFocus);
-    const QString full = phase_full_text(phase);
+    // The eclipse goes after the first line: from first_untimed_year on the
+    // full text has two more, on why the time is missing.
+    QString full = phase_full_text(phase);
+    const qsizetype first_line_end = full.indexOf(QLatin1Char('\n'));
+    full.insert(first_line_end < 0 ? full.size() : first_line_end, note.text);
     setToolTip(full);
     setAccessibleName(full);
 }
@@ -86,8 +90,18 @@ void PhaseEntry::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int size = QuarterMarks::mark_size;
-    painter.drawImage(QRect(0, (height() - size) / 2, size, size),
-                      marks_.at(quarter_, devicePixelRatioF()));
+    const QRect mark(0, (height() - size) / 2, size, size);
+    painter.drawImage(mark, marks_.at(quarter_, devicePixelRatioF()));
+    if (eclipse_ != PhaseNote::Eclipse::None) {
+        // A ring round the mark: the copper of the eclipsed Moon, or the
+        // orange of the Sun's corona.  Drawn over the disc's edge, so that
+        // the entry keeps its size and the ring reads on the panel's grey.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(eclipse_ == PhaseNote::Eclipse::Lunar ? QColor(0xc0, 0x3a, 0x1a) : QColor(0xe0, 0x8a, 0x00),
+                            2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(mark).adjusted(1, 1, -1, -1));
+    }
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(size + mark_gap, 0, width() - size - mark_gap, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text_);
@@ -107,7 +121,8 @@ PhaseLine::PhaseLine(QWidget* parent, QuarterMarks marks) : QWidget(parent), mar
     setAccessibleName(QStringLiteral("Mondphasen"));
 }
 
-void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPhase>& phases) {
+void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPhase>& phases,
+                           const std::vector<PhaseNote>& notes) {
     // An entry that has the focus passes it on to the new entry in its
     // place (Alt+H or the wheel while reading the line).
     const QList<PhaseEntry*> old = entries();
@@ -117,8 +132,8 @@ void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPh
     setAccessibleName(QStringLiteral("Mondphasen ") + month_title);
     QList<PhaseEntry*> created;
     int widths = 0;
-    for (const LocalPhase& phase : phases) {
-        created.append(new PhaseEntry(this, marks_, phase));
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        created.append(new PhaseEntry(this, marks_, phases[i], i < notes.size() ? notes[i] : PhaseNote{}));
         widths += created.back()->sizeHint().width();
     }
     const int gaps = static_cast<int>(created.size()) - 1;

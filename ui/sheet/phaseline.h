@@ -14,6 +14,7 @@
 
 #include "model/germantexts.h"
 #include "model/monthevents.h"
+#include "model/skytexts.h"
 #include "sheet/monthsheet.h"
 
 namespace quendar {
@@ -44,7 +45,9 @@ QuarterMarks make_quarter_marks(const PictureSheets& sheets);
 class PhaseEntry : public QWidget {
     Q_OBJECT
 public:
-    PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase);
+    // note: an eclipse at the phase, ringed round its mark and named in the
+    // full text.
+    PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase, const PhaseNote& note = {});
 
     const QString& text() const { return text_; }
     QSize sizeHint() const override;
@@ -55,6 +58,7 @@ protected:
 private:
     const QuarterMarks& marks_;
     Quarter quarter_;
+    PhaseNote::Eclipse eclipse_;
     QString text_;
 };
 
@@ -65,7 +69,9 @@ public:
 
     // Shows phases, in their order, from the left; an empty list empties the
     // line.  month_title ("Dezember 2026") goes into the accessible name.
-    void set_phases(const QString& month_title, const std::vector<LocalPhase>& phases);
+    // notes, if given, holds one note for each phase.
+    void set_phases(const QString& month_title, const std::vector<LocalPhase>& phases,
+                    const std::vector<PhaseNote>& notes = {});
 
     QList<PhaseEntry*> entries() const;
 

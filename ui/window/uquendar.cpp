@@ -239,7 +239,7 @@ void TForm1::set_time_zone(const QTimeZone& zone) {
 }
 
 void TForm1::show_month() {
-    phases1->set_phases(model_->title(), model_->phases());
+    phases1->set_phases(model_->title(), model_->phases(), model_->phase_notes());
     chain_tab_order(mc1, Paintbox1, phases1);
     Paintbox1->setAccessibleName(model_->title());
     if (Paintbox1->isVisible()) refresh_sheet();

@@ -1,0 +1,307 @@
+// The month's eclipses and apsides on the place's clock, what the place sees
+// of them, and their German texts in the day tooltips and the phase line.
+// The astronomy is replaced by fixed events here, so that each case shows one
+// rule; the library's own eclipses are checked in test_eclipses, and the
+// window shows them in the end-to-end tests.
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include <string>
+#include <vector>
+
+#include "model/civiltime.h"
+#include "model/monthmodel.h"
+#include "model/monthsky.h"
+#include "model/skytexts.h"
+#include "export/skyexport.h"
+#include "qt_test_support.h"
+
+using namespace quendar;
+
+namespace {
+
+const QTimeZone berlin("Europe/Berlin");
+const QTimeZone sydney("Australia/Sydney");
+
+// TT of a UTC clock time, with the library's Delta T.
+TDateTime tt_utc(int y, int m, int d, int h, int min) {
+    return to_tt(ut_instant(QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone::utc()))).days;
+}
+
+// The total lunar eclipse of 3 March 2026 as catalogues give it (TT rounded
+// to the minute; greatest 11:33 UT).
+LunarEclipse total_march_2026() {
+    LunarEclipse e{};
+    e.kind = LunarEclipseKind::Total;
+    e.penumbral_begin = tt_utc(2026, 3, 3, 8, 44);
+    e.partial_begin = tt_utc(2026, 3, 3, 9, 50);
+    e.total_begin = tt_utc(2026, 3, 3, 11, 4);
+    e.greatest = tt_utc(2026, 3, 3, 11, 33);
+    e.total_end = tt_utc(2026, 3, 3, 12, 3);
+    e.partial_end = tt_utc(2026, 3, 3, 13, 17);
+    e.penumbral_end = tt_utc(2026, 3, 3, 14, 23);
+    e.penumbral_magnitude = 2.18L;
+    e.umbral_magnitude = 1.15L;
+    return e;
+}
+
+// A sky with the given events and a Moon whose rises and sets are given too.
+struct FakeSky {
+    std::vector<LunarEclipse> lunar;
+    std::vector<SolarEclipse> solar;
+    std::vector<LocalSolarEclipse> here;
+    std::vector<LunarApsis> apsides;
+    std::vector<HorizonEvent> horizon;
+    bool moon_up_at_start = false;
+    long double distance_km = 380000;
+
+    SkyFunctions functions() const {
+        SkyFunctions f;
+        const auto within = [](auto events, TDateTime from, TDateTime to, auto instant) {
+            decltype(events) kept;
+            for (const auto& e : events)
+                if (instant(e) >= from && instant(e) < to) kept.push_back(e);
+            return kept;
+        };
+        f.lunar = [=](TDateTime from, TDateTime to) {
+            return within(lunar, from, to, [](const LunarEclipse& e) { return e.greatest; });
+        };
+        f.solar = [=](TDateTime from, TDateTime to) {
+            return within(solar, from, to, [](const SolarEclipse& e) { return e.greatest; });
+        };
+        f.solar_at = [=](const GeoPlace&, TDateTime from, TDateTime to) {
+            return within(here, from, to, [](const LocalSolarEclipse& e) { return e.greatest; });
+        };
+        f.apsides = [=](TDateTime from, TDateTime to) {
+            return within(apsides, from, to, [](const LunarApsis& a) { return a.instant; });
+        };
+        f.horizon = [=](const GeoPlace&, TDateTime from, TDateTime to) {
+            return within(horizon, from, to, [](const HorizonEvent& e) { return e.instant; });
+        };
+        f.moon_altitude = [=](const GeoPlace&, TDateTime) { return moon_up_at_start ? 10.0L : -10.0L; };
+        f.moon_distance = [=](TDateTime) { return distance_km; };
+        return f;
+    }
+};
+
+std::string joined(const QStringList& lines) { return lines.join(QLatin1Char('\n')).toStdString(); }
+
+}  // namespace
+
+// What a place sees of a lunar eclipse, from the Moon's rises and sets
+// between the first and last contact, with each time on the place's clock.
+TEST(LunarEclipseTexts, KindPhasesAndWhatThePlaceSees) {
+    struct Case {
+        const char* what;
+        bool up_at_start;
+        std::vector<HorizonEvent> horizon;
+        const char* sight;
+    };
+    const std::vector<Case> cases = {
+        {"up all through", true, {}, "in Sydney ganz zu sehen"},
+        {"down all through", false, {}, "in Sydney nicht zu sehen"},
+        {"rises during it", false, {{HorizonCrossing::Rise, tt_utc(2026, 3, 3, 10, 12)}},
+         "in Sydney zu sehen ab Mondaufgang 21:12"},
+        {"sets during it", true, {{HorizonCrossing::Set, tt_utc(2026, 3, 3, 12, 41)}},
+         "in Sydney zu sehen bis Monduntergang 23:41"},
+        {"rises and sets (near the poles)",
+         false,
+         {{HorizonCrossing::Rise, tt_utc(2026, 3, 3, 9, 0)}, {HorizonCrossing::Set, tt_utc(2026, 3, 3, 13, 0)}},
+         "in Sydney zu sehen ab Mondaufgang 20:00 bis Monduntergang 00:00"},
+    };
+    for (const Case& c : cases) {
+        FakeSky sky;
+        sky.lunar = {total_march_2026()};
+        sky.horizon = c.horizon;
+        sky.moon_up_at_start = c.up_at_start;
+        const MonthSky month = month_sky(2026, 3, sydney, GeoPlace{-33.87L, 151.21L}, {}, sky.functions());
+        ASSERT_EQ(month.lunar.size(), 1u) << c.what;
+        EXPECT_EQ(month.lunar[0].day, QDate(2026, 3, 3)) << c.what;
+        const QStringList lines = sky_lines(month, QDate(2026, 3, 3), sydney, QStringLiteral("Sydney"));
+        EXPECT_EQ(joined(lines),
+                  "Totale Mondfinsternis, Maximum um 22:33 AEDT (Größe 1,15)\n"
+                  "Halbschatten 19:44 bis 01:23 · Kernschatten 20:50 bis 00:17 · total 22:04 bis 23:03\n" +
+                      std::string(c.sight))
+            << c.what;
+    }
+}
+
+TEST(LunarEclipseTexts, PenumbralWithoutPlaceAndFarFuture) {
+    LunarEclipse penumbral = total_march_2026();
+    penumbral.kind = LunarEclipseKind::Penumbral;
+    penumbral.partial_begin = penumbral.partial_end = penumbral.total_begin = penumbral.total_end = std::nullopt;
+    penumbral.penumbral_magnitude = 0.95L;
+    penumbral.umbral_magnitude = -0.05L;
+    FakeSky sky;
+    sky.lunar = {penumbral};
+    const MonthSky month = month_sky(2026, 3, berlin, std::nullopt, {}, sky.functions());
+    EXPECT_EQ(joined(sky_lines(month, QDate(2026, 3, 3), berlin, std::nullopt)),
+              "Halbschattenfinsternis, Maximum um 12:33 MEZ (Größe 0,95 im Halbschatten)\n"
+              "Halbschatten 09:44 bis 15:23");
+
+    LocalLunarEclipse far{penumbral, QDate(2300, 3, 3), std::nullopt};
+    EXPECT_EQ(joined(lunar_eclipse_lines(far, berlin, QStringLiteral("Berlin"))),
+              "Halbschattenfinsternis (ohne Uhrzeit)");
+}
+
+// An event belongs to the day of its greatest phase on the place's clock: a
+// greatest eclipse at 23:30 UTC on 31 March falls on 1 April in Berlin.
+TEST(MonthSky, EventsBelongToTheirLocalDay) {
+    LunarEclipse late = total_march_2026();
+    late.greatest = tt_utc(2026, 3, 31, 23, 30);
+    FakeSky sky;
+    sky.lunar = {late};
+    sky.apsides = {{Apsis::Perigee, tt_utc(2026, 3, 31, 22, 30), 357000}, {Apsis::Apogee, tt_utc(2026, 3, 15, 8, 0), 406000}};
+    const MonthSky march = month_sky(2026, 3, berlin, std::nullopt, {}, sky.functions());
+    EXPECT_TRUE(march.lunar.empty());
+    ASSERT_EQ(march.apsides.size(), 1u);
+    EXPECT_EQ(march.apsides[0].kind, Apsis::Apogee);
+    const MonthSky april = month_sky(2026, 4, berlin, std::nullopt, {}, sky.functions());
+    ASSERT_EQ(april.lunar.size(), 1u);
+    EXPECT_EQ(april.lunar[0].day, QDate(2026, 4, 1));
+    ASSERT_EQ(april.apsides.size(), 1u);
+    EXPECT_EQ(apsis_line(april.apsides[0]).toStdString(), "Perigäum 00:30 MESZ · 357.000 km");
+}
+
+// A solar eclipse the place sees is told with its local circumstances; one
+// it does not see in a short line; without a place every one is short.
+TEST(MonthSky, SolarEclipsesHereAndElsewhere) {
+    SolarEclipse global{SolarEclipseKind::Total, tt_utc(2026, 8, 12, 17, 46), 0.90L, 1.04L, GeoPlace{65.2L, -25.2L}};
+    LocalSolarEclipse seen{};
+    seen.kind = SolarEclipseKind::Partial;
+    seen.begin = tt_utc(2026, 8, 12, 17, 32);
+    seen.greatest = tt_utc(2026, 8, 12, 18, 13);
+    seen.end = tt_utc(2026, 8, 12, 18, 54);
+    seen.magnitude = 0.88L;
+    seen.obscuration = 0.86L;
+    seen.sun_altitude_begin = 8;
+    seen.sun_altitude_greatest = 3;
+    seen.sun_altitude_end = -1;
+    SolarEclipse annular{SolarEclipseKind::Annular, tt_utc(2026, 2, 17, 12, 12), -0.97L, 0.96L, GeoPlace{-64.7L, 86.8L}};
+
+    FakeSky sky;
+    sky.solar = {global, annular};
+    sky.here = {seen};
+    const MonthSky august = month_sky(2026, 8, berlin, GeoPlace{52.52L, 13.4L}, {}, sky.functions());
+    ASSERT_EQ(august.solar_here.size(), 1u);
+    EXPECT_TRUE(august.solar_elsewhere.empty());
+    EXPECT_EQ(joined(sky_lines(august, QDate(2026, 8, 12), berlin, QStringLiteral("Berlin"))),
+              "Partielle Sonnenfinsternis in Berlin, Maximum um 20:13 MESZ (88 % des Durchmessers bedeckt)\n"
+              "Beginn 19:32 · Ende 20:54 · die Sonne geht dabei unter");
+
+    const MonthSky february = month_sky(2026, 2, berlin, GeoPlace{52.52L, 13.4L}, {}, sky.functions());
+    EXPECT_EQ(joined(sky_lines(february, QDate(2026, 2, 17), berlin, QStringLiteral("Berlin"))),
+              "Ringförmige Sonnenfinsternis, in Berlin nicht zu sehen");
+    const MonthSky nowhere = month_sky(2026, 8, berlin, std::nullopt, {}, sky.functions());
+    EXPECT_TRUE(nowhere.solar_here.empty());
+    EXPECT_EQ(joined(sky_lines(nowhere, QDate(2026, 8, 12), berlin, std::nullopt)),
+              "Totale Sonnenfinsternis (anderswo auf der Erde)");
+}
+
+// A full moon within 360,000 km is a Supermond, one beyond 405,000 km a
+// Minimond; the bounds themselves are neither.
+TEST(SkyTexts, SupermoonAndMicromoonByFixedDistances) {
+    struct Case {
+        long double km;
+        const char* suffix;
+    };
+    for (const Case& c : std::vector<Case>{{356672, " · Supermond"}, {359999.9L, " · Supermond"}, {360000, ""},
+                                           {384400, ""}, {405000, ""}, {405000.1L, " · Minimond"}})
+        EXPECT_EQ(full_moon_size_suffix(c.km).toStdString(), c.suffix) << static_cast<double>(c.km);
+}
+
+// The model puts the lines into the tooltip of their day, names the full
+// moon's eclipse in the phase's text and its size in the phase event.
+TEST(MonthModelSky, TooltipsOfTheDayAndTheFullMoon) {
+    FakeSky sky;
+    sky.lunar = {total_march_2026()};
+    sky.distance_km = 358000;
+    MonthModel model;
+    model.set_time_zone(berlin);
+    model.set_sky_functions(sky.functions());
+    model.set_date(QDate(2026, 3, 15));
+    const std::string third = model.day_text(3).toStdString();
+    EXPECT_NE(third.find("Vollmond um 12:38 MEZ · Supermond"), std::string::npos) << third;
+    EXPECT_NE(third.find("\nTotale Mondfinsternis, Maximum um 12:33 MEZ (Größe 1,15)"), std::string::npos) << third;
+    EXPECT_EQ(model.day_text(4).toStdString().find("Mondfinsternis"), std::string::npos);
+    const auto full = std::find_if(model.phases().begin(), model.phases().end(),
+                                   [](const LocalPhase& p) { return p.quarter == Quarter::FullMoon; });
+    ASSERT_NE(full, model.phases().end());
+    const std::vector<PhaseNote> notes = model.phase_notes();
+    ASSERT_EQ(notes.size(), model.phases().size());
+    const PhaseNote& note = notes[static_cast<std::size_t>(full - model.phases().begin())];
+    EXPECT_EQ(note.eclipse, PhaseNote::Eclipse::Lunar);
+    EXPECT_EQ(note.text.toStdString(), " · Totale Mondfinsternis");
+    for (const PhaseNote& other : notes)
+        if (&other != &note) EXPECT_EQ(other.eclipse, PhaseNote::Eclipse::None);
+}
+
+// A failing search is reported once and leaves the month without eclipses,
+// not without its days.
+TEST(MonthModelSky, AFailureLeavesTheRestOfTheMonth) {
+    FakeSky sky;
+    SkyFunctions failing = sky.functions();
+    failing.lunar = [](TDateTime, TDateTime) -> std::vector<LunarEclipse> {
+        throw std::runtime_error("Finsternisse nicht berechenbar");
+    };
+    MonthModel model;
+    model.set_time_zone(berlin);
+    model.set_sky_functions(failing);
+    int failures = 0;
+    QObject::connect(&model, &MonthModel::failed, [&] { ++failures; });
+    model.set_date(QDate(2026, 3, 15));
+    EXPECT_FALSE(model.day_text(3).isEmpty());
+    EXPECT_TRUE(model.sky().lunar.empty());
+    EXPECT_EQ(failures, 1);
+}
+
+// The export: a lunar eclipse the place sees and a solar one there are
+// events from first to last contact in UTC; one the place does not see is
+// left out; apsides only when asked for, without an end.
+TEST(SkyExport, EventsOfAYear) {
+    LunarEclipse unseen = total_march_2026();
+    unseen.greatest = tt_utc(2026, 8, 28, 4, 13);
+    unseen.penumbral_begin = tt_utc(2026, 8, 28, 1, 22);
+    unseen.penumbral_end = tt_utc(2026, 8, 28, 7, 3);
+    LocalSolarEclipse seen{};
+    seen.kind = SolarEclipseKind::Partial;
+    seen.begin = tt_utc(2026, 8, 12, 17, 15);
+    seen.greatest = tt_utc(2026, 8, 12, 18, 8);
+    seen.end = tt_utc(2026, 8, 12, 18, 59);
+    seen.magnitude = 0.87L;
+    seen.sun_altitude_begin = 8, seen.sun_altitude_greatest = 2, seen.sun_altitude_end = -3;
+    FakeSky sky;
+    sky.lunar = {total_march_2026(), unseen};
+    sky.here = {seen};
+    sky.apsides = {{Apsis::Perigee, tt_utc(2026, 12, 24, 8, 52), 356672}};
+    // Up for the March eclipse, down all through August's.
+    SkyFunctions functions = sky.functions();
+    functions.moon_altitude = [](const GeoPlace&, TDateTime tt) { return tt < tt_utc(2026, 6, 1, 0, 0) ? 5.0L : -5.0L; };
+    const ExportPlace berlin_place{GeoPlace{52.52L, 13.4L}, QStringLiteral("Berlin")};
+    const QString stamp = QStringLiteral("20261215T120000Z");
+
+    const std::string eclipses =
+        sky_year_events(2026, berlin, berlin_place, SkyExportChoice{true, false}, stamp, functions).toStdString();
+    EXPECT_NE(eclipses.find("UID:mondfinsternis-20260303@quendar.github.io\r\nDTSTAMP:20261215T120000Z\r\n"
+                            "DTSTART:20260303T084400Z\r\nDTEND:20260303T142300Z\r\nSUMMARY:Totale Mondfinsternis\r\n"),
+              std::string::npos)
+        << eclipses;
+    EXPECT_NE(eclipses.find("in Berlin ganz zu sehen"), std::string::npos);
+    EXPECT_EQ(eclipses.find("20260828"), std::string::npos) << "an eclipse Berlin does not see";
+    EXPECT_NE(eclipses.find("UID:sonnenfinsternis-20260812@quendar.github.io\r\nDTSTAMP:20261215T120000Z\r\n"
+                            "DTSTART:20260812T171500Z\r\nDTEND:20260812T185900Z\r\n"
+                            "SUMMARY:Partielle Sonnenfinsternis in Berlin\r\n"),
+              std::string::npos)
+        << eclipses;
+    EXPECT_EQ(eclipses.find("Perig"), std::string::npos);
+
+    const std::string apsides =
+        sky_year_events(2026, berlin, std::nullopt, SkyExportChoice{false, true}, stamp, functions).toStdString();
+    EXPECT_EQ(apsides,
+              "BEGIN:VEVENT\r\nUID:perigaeum-20261224@quendar.github.io\r\nDTSTAMP:20261215T120000Z\r\n"
+              "DTSTART:20261224T085200Z\r\nSUMMARY:Perigäum\\, 356.672 km\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n");
+    EXPECT_TRUE(sky_year_events(2026, berlin, berlin_place, SkyExportChoice{false, false}, stamp, functions).isEmpty());
+}
+
+int main(int argc, char** argv) { return quendar::test::run_german_widget_tests(argc, argv); }

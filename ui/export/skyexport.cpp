@@ -1,0 +1,96 @@
+#include "export/skyexport.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+#include "export/icalexport.h"
+#include "model/skytexts.h"
+
+namespace quendar {
+
+namespace {
+
+QByteArray content_line(const char* name, const QString& value) {
+    return fold_ical_line(QByteArray(name) + ':' + value.toUtf8());
+}
+
+QString utc_minute(TDateTime tt, const QTimeZone& zone) {
+    return clock_minute(tt, zone).toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmm'00Z'"));
+}
+
+// One event: from begin to end (TT), or at begin without an end when end is
+// none; all-day on day from first_untimed_year on.
+QByteArray event_lines(const QString& uid, const QString& stamp, const QString& summary, const QStringList& description,
+                       QDate day, TDateTime begin, std::optional<TDateTime> end, const QTimeZone& zone) {
+    QByteArray lines = "BEGIN:VEVENT\r\n";
+    lines += content_line("UID", uid + QStringLiteral("@quendar.github.io"));
+    lines += content_line("DTSTAMP", stamp);
+    if (day.year() < first_untimed_year) {
+        lines += content_line("DTSTART", utc_minute(begin, zone));
+        if (end) lines += content_line("DTEND", utc_minute(*end, zone));
+    } else {
+        lines += content_line("DTSTART;VALUE=DATE", day.toString(QStringLiteral("yyyyMMdd")));
+    }
+    lines += content_line("SUMMARY", escape_ical_text(summary));
+    if (!description.isEmpty())
+        lines += content_line("DESCRIPTION", escape_ical_text(description.join(QLatin1Char('\n'))));
+    lines += "TRANSP:TRANSPARENT\r\n";
+    lines += "END:VEVENT\r\n";
+    return lines;
+}
+
+// The UTC day of an instant, for a UID that stays when the theory moves the
+// instant by minutes.
+QString utc_day(TDateTime tt) {
+    return utc_instant(to_ut(TtInstant{tt})).date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+}  // namespace
+
+QByteArray sky_year_events(int year, const QTimeZone& zone, const std::optional<ExportPlace>& place,
+                           SkyExportChoice choice, const QString& stamp, const SkyFunctions& sky) {
+    if (!choice.any()) return {};
+    std::optional<GeoPlace> position;
+    std::optional<QString> name;
+    if (place) position = place->position, name = place->name;
+    // Only the searches the choice needs; the Earth's solar eclipses that
+    // the place does not see are not exported.
+    SkyFunctions asked = sky;
+    asked.solar = nullptr;
+    if (!choice.eclipses) asked.lunar = nullptr, asked.solar_at = nullptr;
+    if (!choice.apsides) asked.apsides = nullptr;
+    QByteArray events;
+    for (int month = 1; month <= 12; ++month) {
+        const MonthSky found = month_sky(year, month, zone, position, {}, asked);
+        if (choice.eclipses) {
+            for (const LocalLunarEclipse& e : found.lunar) {
+                if (e.sight && e.sight->none()) continue;
+                const QStringList lines = lunar_eclipse_lines(e, zone, name);
+                events += event_lines(QStringLiteral("mondfinsternis-") + utc_day(e.eclipse.greatest), stamp,
+                                      lunar_eclipse_name(e.eclipse.kind), lines, e.day,
+                                      e.eclipse.penumbral_begin, e.eclipse.penumbral_end, zone);
+            }
+            for (const LocalSolarEclipseAt& e : found.solar_here) {
+                const QStringList lines = solar_eclipse_here_lines(e, zone, *name);
+                events += event_lines(QStringLiteral("sonnenfinsternis-") + utc_day(e.eclipse.greatest), stamp,
+                                      solar_eclipse_name(e.eclipse.kind) + QStringLiteral(" in ") + *name,
+                                      lines, e.day, e.eclipse.begin, e.eclipse.end, zone);
+            }
+        }
+        if (choice.apsides) {
+            for (const LocalApsis& a : found.apsides) {
+                const bool perigee = a.kind == Apsis::Perigee;
+                const QString summary = QStringLiteral("%1, %2 km").arg(
+                    perigee ? QStringLiteral("Perigäum") : QStringLiteral("Apogäum"),
+                    QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qlonglong>(std::llround(a.distance_km))));
+                events += event_lines((perigee ? QStringLiteral("perigaeum-") : QStringLiteral("apogaeum-")) +
+                                          utc_day(a.instant),
+                                      stamp, summary, {}, a.local.date(), a.instant, std::nullopt, zone);
+            }
+        }
+    }
+    return events;
+}
+
+}  // namespace quendar
