@@ -390,12 +390,15 @@ TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
     pick(2026, 12, 15);
     const QRegularExpression measures(QStringLiteral("^zu \\d{1,3} % beleuchtet · \\d{3}\\.\\d{3} km entfernt$"));
 
+    // The full moon of 24 December 2026 is the year's nearest: a Supermond,
+    // hours after the perigee.
     const QStringList full = tooltip_of_day(24).split(QLatin1Char('\n'));
-    ASSERT_EQ(full.size(), 4);
-    EXPECT_EQ(full[0].toStdString(), "Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ");
+    ASSERT_EQ(full.size(), 5);
+    EXPECT_EQ(full[0].toStdString(), "Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ · Supermond");
     EXPECT_TRUE(full[1].startsWith(QStringLiteral("Vollmond · Mondalter "))) << full[1].toStdString();
     EXPECT_EQ(full[2].toStdString(), "zu 100 % beleuchtet · 356.672 km entfernt");
     EXPECT_EQ(full[3].toStdString(), "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)");
+    EXPECT_EQ(full[4].toStdString(), "Perigäum 09:34 MEZ · 356.651 km");
 
     const QStringList plain = tooltip_of_day(23).split(QLatin1Char('\n'));
     ASSERT_EQ(plain.size(), 4);
@@ -403,10 +406,11 @@ TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
     EXPECT_TRUE(measures.match(plain[2]).hasMatch()) << plain[2].toStdString();
     EXPECT_EQ(plain[3].toStdString(), "Monduntergang 08:06 · Mondaufgang 14:44 (Berlin, MEZ)");
 
-    // From 2200 on the day tells its phase without a time.
+    // From 2200 on the day tells its phase without a time (this full moon is
+    // beyond 405,000 km).
     pick(2200, 1, 1);
     EXPECT_EQ(tooltip_of_day(31).section(QLatin1Char('\n'), 0, 0).toStdString(),
-              "Freitag, 31. Januar 2200 · Vollmond (ohne Uhrzeit)");
+              "Freitag, 31. Januar 2200 · Vollmond (ohne Uhrzeit) · Minimond");
     QToolTip::hideText();
 }
 
@@ -554,7 +558,7 @@ struct PlacedWindow {
     }
     QString horizon(int year, int month, int day) {
         form->mc1->setDate(QDate(year, month, day));
-        return form->model()->day_text(day).section(QLatin1Char('\n'), 3);
+        return form->model()->day_text(day).section(QLatin1Char('\n'), 3, 3);
     }
 };
 
