@@ -92,7 +92,7 @@ echo "$rings pixels of the ring in the 16th's cell"
 step "PageDown in the sheet: the sheet named with the next month, then its day"
 xdotool key Next
 heard focused list 'April 2003'
-heard focused 'list item' 'Mittwoch, 16\. April 2003 · Vollmond um 21:3[67] MESZ\\n.*'
+heard focused 'list item' 'Mittwoch, 16\. April 2003 · Vollmond um 21:3[67] MESZ · Supermond\\n.*'
 
 step "Shift+Tab back to the picker, which reads the new date"
 xdotool key shift+Tab
