@@ -1,6 +1,8 @@
 #include "window/uquendar.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPalette>
 #include <QShortcut>
@@ -31,6 +33,8 @@ constexpr int panel_height = 41;
 constexpr int phase_line_left = 392, phase_line_right_margin = 8;
 
 const QColor panel_color(240, 240, 240);
+// How long a status shows over the phase line.
+constexpr int status_duration_ms = 8000;
 const QColor navy(0, 0, 128);
 
 }  // namespace
@@ -149,10 +153,38 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     // Ctrl+E: "Mondphasen exportieren…", from the shown year, all-day
     // events on the place's clock.
     add_export_shortcut(this, [this] { export_shown_year(); });
+    mc1->decline_shortcut(export_key);
+
+    // A short status over the phase line (a saved export).
+    status_ = new QLabel(Panel1);
+    status_->setObjectName(QStringLiteral("status1"));
+    status_->setGeometry(phases1->geometry());
+    status_->setAutoFillBackground(true);
+    status_->setFocusPolicy(Qt::NoFocus);
+    status_->hide();
+    status_timer_.setSingleShot(true);
+    status_timer_.setInterval(status_duration_ms);
+    connect(&status_timer_, &QTimer::timeout, status_, &QWidget::hide);
 }
 
 void TForm1::export_shown_year() {
-    export_phases(this, mc1->date().year(), model_->zone());
+    ExportFlow* flow = export_phases(this, mc1->date().year(), model_->zone());
+    connect(flow, &ExportFlow::saved, this, [this](const QString& path) {
+        show_status(QStringLiteral("Gespeichert: %1").arg(QFileInfo(path).fileName()),
+                    QDir::toNativeSeparators(path));
+    });
+}
+
+void TForm1::show_status(const QString& text, const QString& detail) {
+    // Over the phase line, for a few seconds; the sheet is not touched.  A
+    // screen reader hears it once.
+    status_->setText(text);
+    status_->setToolTip(detail);
+    status_->setAccessibleDescription(detail);
+    status_->show();
+    status_->raise();
+    status_timer_.start();
+    announce(this, text);
 }
 
 std::shared_ptr<const PlaceSource> TForm1::source() {

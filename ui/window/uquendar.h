@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QTimeZone>
+#include <QTimer>
 #include <QWidget>
 
 #include "picker/datepicker.h"
@@ -116,6 +117,9 @@ private:
     // its hemisphere.
     void show_place();
     void show_sheet_menu(QPoint at);
+    // Shows text for a few seconds over the phase line, with detail in its
+    // tooltip, and tells it to screen readers.
+    void show_status(const QString& text, const QString& detail);
     std::shared_ptr<const PlaceSource> source();
 
     PlaceSetup places_;
@@ -128,6 +132,8 @@ private:
     bool refresh_queued_ = false;
     bool activated_ = false;
     FailureReport* failures_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer status_timer_;
 };
 
 extern TForm1* Form1;
