@@ -725,6 +725,10 @@ int main(int argc, char** argv) {
     qputenv("TZ", "America/New_York");
     tzset();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A home of its own: the test location of the setting lies under the
+    // home, where other test programs may have left a pick.
+    const QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
     QApplication application(argc, argv);
     // The setting of a picked place, if any test writes one, goes to a test
     // location, and a user's own pick never reaches the tests.

@@ -214,6 +214,20 @@ TEST(SheetCalendar, FirstCellIsTheSameForEveryDayOfAMonth) {
                                            static_cast<std::uint16_t>(d));
             EXPECT_EQ(first_cell_index(DayOfWeek(t), d), c.first) << c.year << "-" << c.month << "-" << d;
         }
+        // The grid of the month: day to cell and back, no day in the cells
+        // before the first and after the last.
+        const MonthGrid grid(QDate(c.year, c.month, 17));
+        EXPECT_EQ(grid.first_cell(), c.first);
+        EXPECT_EQ(grid.days(), days);
+        for (int cell = -1; cell < 42; ++cell) {
+            const int day = grid.day_at(cell);
+            if (cell < c.first || cell >= c.first + days) {
+                EXPECT_EQ(day, 0) << c.year << "-" << c.month << " cell " << cell;
+            } else {
+                EXPECT_EQ(day, cell - c.first + 1);
+                EXPECT_EQ(grid.cell_of(day), cell);
+            }
+        }
     }
 }
 

@@ -293,8 +293,8 @@ void TForm1::show_day() {
 }
 
 QRect TForm1::day_cell(int day) const {
-    const int cell = model_->first_cell() + day - 1;
-    return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
+    const int cell = model_->grid().cell_of(day);
+    return SheetGeometry(Paintbox1->size()).cell(MonthGrid::column(cell), MonthGrid::row(cell));
 }
 
 void TForm1::refresh_sheet() {
@@ -342,8 +342,8 @@ bool TForm1::event(QEvent* event) {
 }
 
 QString TForm1::tooltip_at(QPoint point) const {
-    const int cell = SheetGeometry(Paintbox1->size()).cell_at(point);
-    return cell < 0 ? QString() : model_->day_text(cell - model_->first_cell() + 1);
+    const int day = model_->grid().day_at(SheetGeometry(Paintbox1->size()).cell_at(point));
+    return day == 0 ? QString() : model_->day_text(day);
 }
 
 }  // namespace quendar
