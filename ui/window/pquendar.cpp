@@ -40,9 +40,6 @@ int main(int argc, char* argv[]) {
         QMessageBox::critical(nullptr, QStringLiteral("Quendar"), QString::fromUtf8(e.what()));
         return 1;
     }
-    quendar::Form1 = form.get();
     form->show();
-    const int status = QApplication::exec();
-    quendar::Form1 = nullptr;
-    return status;
+    return QApplication::exec();
 }

@@ -18,8 +18,6 @@
 
 namespace quendar {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // The first day the Gregorian calendar was in use in Britain and its colonies
@@ -44,7 +42,14 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     // window an event, whose handler reads members initialized by then.
     model_ = new MonthModel(this);
     install_accessibility_factory();
+    make_form();
+    make_sheet();
+    make_panel();
+    take_place();
+    wire();
+}
 
+void TForm1::make_form() {
     // Form1: fixed client area, title bar with system menu and close button
     // only, white.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -57,7 +62,9 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     setPalette(form_palette);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
+}
 
+void TForm1::make_sheet() {
     // Paintbox1 fills the client area above Panel1.
     Paintbox1 = new PaintBox(this);
     Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
@@ -67,13 +74,10 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
         [this](int day) { return day_cell(day); },
         [this](int day) { return model_->day_text(day); },
         [this] { return model_->date().day(); }});
+    Paintbox1->setAccessibleName(model_->title());
+}
 
-    // image1 holds the picture sheets and is never shown.
-    image1 = new PictureImage(this);
-    image1->setObjectName(QStringLiteral("image1"));
-    image1->setGeometry(12, 16, 602, 315);
-    image1->hide();
-
+void TForm1::make_panel() {
     // Panel1: flat light grey strip along the bottom.
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -107,11 +111,24 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     mc1->setFocus();
     button1 = new_today_button(Panel1);
 
-    phases1 = new PhaseLine(Panel1, QuarterMarks([this](qreal ratio) { return image1->ForRatio(ratio, false); }));
+    phases1 = new PhaseLine(Panel1, QuarterMarks([this](qreal ratio) { return image1.ForRatio(ratio, false); }));
     phases1->setObjectName(QStringLiteral("phases1"));
     phases1->setGeometry(phase_line_left, 0, client_width - phase_line_left - phase_line_right_margin,
                          panel_height);
 
+    // A short status over the phase line (a saved export).
+    status_ = new QLabel(Panel1);
+    status_->setObjectName(QStringLiteral("status1"));
+    status_->setGeometry(phases1->geometry());
+    status_->setAutoFillBackground(true);
+    status_->setFocusPolicy(Qt::NoFocus);
+    status_->hide();
+    status_timer_.setSingleShot(true);
+    status_timer_.setInterval(status_duration_ms);
+    connect(&status_timer_, &QTimer::timeout, status_, &QWidget::hide);
+}
+
+void TForm1::take_place() {
     // The place: the user's pick, else the time zone's place.  Set before
     // the views observe the model, so that nothing is computed for the
     // month the window is made with.
@@ -127,11 +144,12 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     const std::optional<Place> picked = places_.settings.load();
     model_->set_clock(picked ? picked : zone_place_, system_.zone);
     show_place();
+}
 
+void TForm1::wire() {
     failures_ = new FailureReport(this, mc1);
     Paintbox1->OnPaint = [this](QObject* sender) { Paintbox1Paint(sender); };
     Paintbox1->OnToolTip = [this](QPoint point) { return tooltip_at(point); };
-    Paintbox1->setAccessibleName(model_->title());
     connect(mc1, &DatePicker::dateChanged, this, [this](QDate date) {
         // The title follows the picker at once, also while a burst of steps
         // puts off computing the month.
@@ -139,32 +157,20 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
         model_->set_date(date);
     });
     connect(model_, &MonthModel::month_changed, this, &TForm1::show_month);
+    connect(model_, &MonthModel::day_changed, this, &TForm1::show_day);
     connect(model_, &MonthModel::failed, failures_, &FailureReport::report);
     wire_navigation(Paintbox1, mc1, button1, [this] { model_->defer_next_month(); });
+    new SheetKeys(Paintbox1, mc1);
+    chain_tab_order(mc1, Paintbox1, phases1);
 
     auto* place_key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
     connect(place_key, &QShortcut::activated, this, &TForm1::choose_place);
     Paintbox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Paintbox1, &QWidget::customContextMenuRequested, this, &TForm1::show_sheet_menu);
-    new SheetKeys(Paintbox1, mc1);
-    connect(model_, &MonthModel::day_changed, this, &TForm1::show_day);
-    chain_tab_order(mc1, Paintbox1, phases1);
-
     // Ctrl+E: "Mondphasen exportieren…", from the shown year, all-day
     // events on the place's clock.
     add_export_shortcut(this, [this] { export_shown_year(); });
     mc1->decline_shortcut(export_key);
-
-    // A short status over the phase line (a saved export).
-    status_ = new QLabel(Panel1);
-    status_->setObjectName(QStringLiteral("status1"));
-    status_->setGeometry(phases1->geometry());
-    status_->setAutoFillBackground(true);
-    status_->setFocusPolicy(Qt::NoFocus);
-    status_->hide();
-    status_timer_.setSingleShot(true);
-    status_timer_.setInterval(status_duration_ms);
-    connect(&status_timer_, &QTimer::timeout, status_, &QWidget::hide);
 }
 
 void TForm1::export_shown_year() {
@@ -247,20 +253,12 @@ void TForm1::show_place() {
     if (model_->southern() != southern_marks_) {
         southern_marks_ = model_->southern();
         const bool turned = southern_marks_;
-        phases1->set_marks(QuarterMarks([this, turned](qreal ratio) { return image1->ForRatio(ratio, turned); }));
+        phases1->set_marks(QuarterMarks([this, turned](qreal ratio) { return image1.ForRatio(ratio, turned); }));
     }
 }
 
 TDateTime TForm1::picked_date() const {
     return to_datetime(mc1->date());
-}
-
-void TForm1::set_age_function(AgeFunction age) {
-    model_->set_age_function(std::move(age));
-}
-
-void TForm1::set_phase_function(PhaseFunction phases) {
-    model_->set_phase_function(std::move(phases));
 }
 
 void TForm1::set_time_zone(const QTimeZone& zone) {
@@ -303,7 +301,7 @@ void TForm1::refresh_sheet() {
     const qreal ratio = Paintbox1->devicePixelRatioF();
     if (sheet_.holds(*model_, size, ratio)) return;
     try {
-        sheet_.update(*model_, image1->ForRatio(ratio, model_->southern()), size, ratio);
+        sheet_.update(*model_, image1.ForRatio(ratio, model_->southern()), size, ratio);
     } catch (...) {
         failures_->report(message_of(std::current_exception()));
     }
