@@ -268,6 +268,40 @@ TEST(QuarterMarks, RoundPhotographsOfTheFourQuarters) {
     }
 }
 
+// A paint event must not throw: with picture sheets that fail to load, the
+// entries draw their texts without marks, and the line reports the error
+// once, however often it is painted, and again for a new set of marks.
+TEST(PhaseLine, APictureSheetThatFailsToLoadIsReportedOnceAndTheTextsAreDrawn) {
+    const auto failing = QuarterMarks([](qreal) -> PictureSheets {
+        throw std::runtime_error("Das Bild der Mondphasen :/moon_phases.png fehlt oder hat die falsche Größe.");
+    });
+    QWidget panel;
+    panel.resize(500, 41);
+    auto* line = new PhaseLine(&panel, failing);
+    line->setGeometry(0, 0, 500, 41);
+    QStringList reported;
+    QObject::connect(line, &PhaseLine::failed, [&](const QString& message) { reported << message; });
+    const QTimeZone utc = QTimeZone::utc();
+    line->set_phases(QStringLiteral("Dezember 2026"),
+                     {{Quarter::FullMoon, QDateTime(QDate(2026, 12, 24), QTime(1, 28), utc)},
+                      {Quarter::NewMoon, QDateTime(QDate(2026, 12, 9), QTime(0, 52), utc)}});
+    panel.show();
+    QImage first, second;
+    EXPECT_NO_THROW(first = panel.grab().toImage());
+    EXPECT_NO_THROW(second = panel.grab().toImage());
+    EXPECT_EQ(reported, QStringList{QStringLiteral(
+                            "Das Bild der Mondphasen :/moon_phases.png fehlt oder hat die falsche Größe.")});
+    // The texts are drawn: dark pixels right of where the marks would be.
+    const PhaseEntry* entry = line->entries().front();
+    bool text_drawn = false;
+    for (int x = entry->x() + QuarterMarks::mark_size + 4; x < entry->geometry().right(); ++x)
+        for (int y = 0; y < 41; ++y) text_drawn = text_drawn || qGray(first.pixel(x, y)) < 100;
+    EXPECT_TRUE(text_drawn);
+    line->set_marks(failing);
+    EXPECT_NO_THROW(panel.grab());
+    EXPECT_EQ(reported.size(), 2);
+}
+
 // --- the window -------------------------------------------------------------
 
 namespace {

@@ -19,6 +19,7 @@
 #include "accessibility/sheetaccessible.h"
 #include "export/exportjob.h"
 #include "export/icalexport.h"
+#include "model/germantexts.h"
 #include "phases.h"
 
 namespace quendar {
@@ -181,10 +182,12 @@ void ExportFlow::ask_years() {
     auto* years = new ExportYearsDialog(shown_year_, parent_);
     years->setAttribute(Qt::WA_DeleteOnClose);
     connect(years, &QDialog::finished, this, [this, years](int result) {
-        if (result != QDialog::Accepted) return end();
-        first_ = years->first_year();
-        last_ = years->last_year();
-        ask_file();
+        guarded([&] {
+            if (result != QDialog::Accepted) return end();
+            first_ = years->first_year();
+            last_ = years->last_year();
+            ask_file();
+        });
     });
     years->open();
 }
@@ -208,9 +211,11 @@ void ExportFlow::ask_file() {
         if (auto* field = qobject_cast<QLineEdit*>(save->focusWidget())) field->selectAll();
     });
     connect(save, &QDialog::finished, this, [this, save](int result) {
-        const QStringList files = save->selectedFiles();
-        if (result != QDialog::Accepted || files.isEmpty()) return end();
-        file_chosen(files.constFirst());
+        guarded([&] {
+            const QStringList files = save->selectedFiles();
+            if (result != QDialog::Accepted || files.isEmpty()) return end();
+            file_chosen(files.constFirst());
+        });
     });
     save->open();
 }
@@ -221,10 +226,12 @@ void ExportFlow::file_chosen(const QString& path) {
     if (computation_ && computation_->done()) return write();
     computation_ = std::make_unique<ExportComputation>(
         PhaseExport{first_, last_, zone_, QDateTime::currentDateTimeUtc()}, phases_);
-    connect(computation_.get(), &ExportComputation::finished, this, &ExportFlow::computed);
+    connect(computation_.get(), &ExportComputation::finished, this, [this] { guarded([this] { computed(); }); });
     // A range that takes a moment shows its progress, which can cancel it.
     QTimer::singleShot(progress_delay_ms, this, [this] {
-        if (!ended_ && computation_ && !computation_->done()) show_progress();
+        guarded([this] {
+            if (!ended_ && computation_ && !computation_->done()) show_progress();
+        });
     });
 }
 
@@ -279,8 +286,10 @@ void ExportFlow::write() {
     box->addButton(QStringLiteral("&Verwerfen"), QMessageBox::RejectRole);
     box->setDefaultButton(other);
     connect(box, &QMessageBox::finished, this, [this, box, other] {
-        if (box->clickedButton() == other) return ask_file();
-        end();
+        guarded([&] {
+            if (box->clickedButton() == other) return ask_file();
+            end();
+        });
     });
     box->open();
 }
@@ -290,6 +299,20 @@ void ExportFlow::fail(const QString& text) {
     box->setStandardButtons(QMessageBox::Ok);
     connect(box, &QMessageBox::finished, this, &ExportFlow::end);
     box->open();
+}
+
+void ExportFlow::guarded(const std::function<void()>& step) noexcept {
+    // Qt calls the flow's steps: an exception ends the flow with a warning,
+    // and goes no further.
+    try {
+        step();
+    } catch (...) {
+        try {
+            if (!ended_) fail(message_of(std::current_exception()));
+        } catch (...) {
+            end();
+        }
+    }
 }
 
 void ExportFlow::end() {

@@ -90,6 +90,8 @@ private:
     void show_progress();
     void fail(const QString& text);
     void end();
+    // Runs a step that Qt calls (see exportdialog.cpp).
+    void guarded(const std::function<void()>& step) noexcept;
 
     QWidget* parent_;
     int shown_year_;

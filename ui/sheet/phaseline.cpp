@@ -5,6 +5,8 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "sheet/phase_pictures.h"
 
@@ -86,8 +88,14 @@ void PhaseEntry::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int size = QuarterMarks::mark_size;
-    painter.drawImage(QRect(0, (height() - size) / 2, size, size),
-                      marks_.at(quarter_, devicePixelRatioF()));
+    // A paint event must not throw: without its mark the entry still shows
+    // its text.
+    try {
+        painter.drawImage(QRect(0, (height() - size) / 2, size, size), marks_.at(quarter_, devicePixelRatioF()));
+    } catch (...) {
+        if (auto* line = qobject_cast<PhaseLine*>(parentWidget()))
+            line->mark_failed(message_of(std::current_exception()));
+    }
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(size + mark_gap, 0, width() - size - mark_gap, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text_);
@@ -133,10 +141,16 @@ void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPh
         created[std::min(focused, created.size() - 1)]->setFocus(Qt::OtherFocusReason);
 }
 
+void PhaseLine::mark_failed(const QString& message) {
+    if (std::exchange(mark_failure_reported_, true)) return;
+    emit failed(message);
+}
+
 void PhaseLine::set_marks(QuarterMarks marks) {
     // The entries refer to marks_, which stays where it is: they show the
     // new marks at their next paint.
     marks_ = std::move(marks);
+    mark_failure_reported_ = false;
     for (PhaseEntry* entry : entries()) entry->update();
 }
 

@@ -42,6 +42,7 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     // window an event, whose handler reads members initialized by then.
     model_ = new MonthModel(this);
     install_accessibility_factory();
+    failures_ = new FailureReport(this);
     make_form();
     make_sheet();
     make_panel();
@@ -69,10 +70,23 @@ void TForm1::make_sheet() {
     Paintbox1 = new PaintBox(this);
     Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
     Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
+    // Asked by the accessibility bridge: each answers, failing or not.
     make_sheet_accessible(Paintbox1, SheetCells{
-        [this] { return model_->shown_day_count(); },
-        [this](int day) { return day_cell(day); },
-        [this](int day) { return model_->day_text(day); },
+        [this] {
+            int count = 0;
+            shielded(failures_, [&] { count = model_->shown_day_count(); });
+            return count;
+        },
+        [this](int day) {
+            QRect cell;
+            shielded(failures_, [&] { cell = day_cell(day); });
+            return cell;
+        },
+        [this](int day) {
+            QString text;
+            shielded(failures_, [&] { text = model_->day_text(day); });
+            return text;
+        },
         [this] { return model_->date().day(); }});
     Paintbox1->setAccessibleName(model_->title());
 }
@@ -147,37 +161,49 @@ void TForm1::take_place() {
 }
 
 void TForm1::wire() {
-    failures_ = new FailureReport(this, mc1);
-    Paintbox1->OnPaint = [this](QObject* sender) { Paintbox1Paint(sender); };
-    Paintbox1->OnToolTip = [this](QPoint point) { return tooltip_at(point); };
+    failures_->watch(mc1);
+    // Everything Qt calls below runs shielded: a failure is reported, and
+    // what could be drawn stays.
+    Paintbox1->OnPaint = [this](QObject* sender) { shielded(failures_, [&] { Paintbox1Paint(sender); }); };
+    Paintbox1->OnToolTip = [this](QPoint point) {
+        QString text;
+        shielded(failures_, [&] { text = tooltip_at(point); });
+        return text;
+    };
     connect(mc1, &DatePicker::dateChanged, this, [this](QDate date) {
-        // The title follows the picker at once, also while a burst of steps
-        // puts off computing the month.
-        Paintbox1->setAccessibleName(sheet_title(date.year(), date.month()));
-        model_->set_date(date);
+        shielded(failures_, [&] {
+            // The title follows the picker at once, also while a burst of
+            // steps puts off computing the month.
+            Paintbox1->setAccessibleName(sheet_title(date.year(), date.month()));
+            model_->set_date(date);
+        });
     });
-    connect(model_, &MonthModel::month_changed, this, &TForm1::show_month);
-    connect(model_, &MonthModel::day_changed, this, &TForm1::show_day);
+    connect(model_, &MonthModel::month_changed, this, [this] { shielded(failures_, [this] { show_month(); }); });
+    connect(model_, &MonthModel::day_changed, this, [this] { shielded(failures_, [this] { show_day(); }); });
     connect(model_, &MonthModel::failed, failures_, &FailureReport::report);
+    connect(phases1, &PhaseLine::failed, failures_, &FailureReport::report);
     wire_navigation(Paintbox1, mc1, button1, [this] { model_->defer_next_month(); });
     new SheetKeys(Paintbox1, mc1);
     chain_tab_order(mc1, Paintbox1, phases1);
 
     auto* place_key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
-    connect(place_key, &QShortcut::activated, this, &TForm1::choose_place);
+    connect(place_key, &QShortcut::activated, this, [this] { shielded(failures_, [this] { choose_place(); }); });
     Paintbox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Paintbox1, &QWidget::customContextMenuRequested, this, &TForm1::show_sheet_menu);
+    connect(Paintbox1, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { shielded(failures_, [&] { show_sheet_menu(at); }); });
     // Ctrl+E: "Mondphasen exportieren…", from the shown year, all-day
     // events on the place's clock.
-    add_export_shortcut(this, [this] { export_shown_year(); });
+    add_export_shortcut(this, [this] { shielded(failures_, [this] { export_shown_year(); }); });
     mc1->decline_shortcut(export_key);
 }
 
 void TForm1::export_shown_year() {
     ExportFlow* flow = export_phases(this, mc1->date().year(), model_->zone());
     connect(flow, &ExportFlow::saved, this, [this](const QString& path) {
-        show_status(QStringLiteral("Gespeichert: %1").arg(QFileInfo(path).fileName()),
-                    QDir::toNativeSeparators(path));
+        shielded(failures_, [&] {
+            show_status(QStringLiteral("Gespeichert: %1").arg(QFileInfo(path).fileName()),
+                        QDir::toNativeSeparators(path));
+        });
     });
 }
 
@@ -202,10 +228,10 @@ void TForm1::show_sheet_menu(QPoint at) {
     QMenu menu(this);
     QAction* place = menu.addAction(QStringLiteral("&Ort wählen…"));
     place->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-    connect(place, &QAction::triggered, this, &TForm1::choose_place);
+    connect(place, &QAction::triggered, this, [this] { shielded(failures_, [this] { choose_place(); }); });
     QAction* export_action = menu.addAction(QStringLiteral("Mondphasen &exportieren…"));
     export_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(export_action, &QAction::triggered, this, &TForm1::export_shown_year);
+    connect(export_action, &QAction::triggered, this, [this] { shielded(failures_, [this] { export_shown_year(); }); });
     menu.exec(Paintbox1->mapToGlobal(at));
 }
 
@@ -311,7 +337,7 @@ void TForm1::refresh_sheet() {
 void TForm1::Paintbox1Paint(QObject*) {
     if (!refresh_queued_ && !sheet_.holds(*model_, Paintbox1->size(), Paintbox1->devicePixelRatioF())) {
         refresh_queued_ = true;
-        QTimer::singleShot(0, this, &TForm1::refresh_sheet);
+        QTimer::singleShot(0, this, [this] { shielded(failures_, [this] { refresh_sheet(); }); });
     }
     Paintbox1->Draw(0, 0, sheet_.image());
     // The focus ring on the picked day, over the sheet, never in it; only
@@ -331,11 +357,11 @@ bool TForm1::event(QEvent* event) {
     // the user's date alone.
     if (!activated_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
         activated_ = true;
-        FormActivate(this);
+        shielded(failures_, [this] { FormActivate(this); });
     }
     // The first frame shows the sheet: it is composed before the window is
     // painted.
-    if (event->type() == QEvent::Show) refresh_sheet();
+    if (event->type() == QEvent::Show) shielded(failures_, [this] { refresh_sheet(); });
     return QWidget::event(event);
 }
 
