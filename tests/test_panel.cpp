@@ -618,6 +618,24 @@ TEST(Place, TheZoneGivesThePlaceAndItsClock) {
     }
 }
 
+// The picture is for 12:00 TT: the tooltip says "(12 Uhr)" only where that
+// is noon on the shown clock within the hour, and the clock's time elsewhere.
+TEST(Place, ThePicturesInstantOnTheClock) {
+    struct Case { const char* zone; int year, month, day; const char* second_line; };
+    for (const Case& c : std::vector<Case>{
+             {"Europe/Berlin", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr)"},
+             {"Europe/Berlin", 2026, 7, 15, "Zunehmende Sichel · Mondalter 1,2 Tage (12 Uhr UT, hier 13:59 MESZ)"},
+             {"Pacific/Apia", 2026, 12, 9,
+              "Neumond · Mondalter 0,4 Tage (12 Uhr UT, hier 10. Dezember 00:59 +13)"},
+             {"America/New_York", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr UT, hier 06:59 EST)"}}) {
+        PlacedWindow window(c.zone);
+        parts(*window.form).mc1->setDate(QDate(c.year, c.month, c.day));
+        EXPECT_EQ(parts(*window.form).model()->day_text(c.day).section(QLatin1Char('\n'), 1, 1).toStdString(),
+                  c.second_line)
+            << c.zone;
+    }
+}
+
 // A day's moonrise and moonset on the place's clock, in time order; a day
 // without one says so, and near the pole the Moon stays up or down for days.
 TEST(Place, MoonriseAndMoonsetOfTheDays) {
@@ -627,6 +645,9 @@ TEST(Place, MoonriseAndMoonsetOfTheDays) {
              {2026, 12, 24, "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)"},
              {2026, 12, 1, "Monduntergang 12:45 · kein Mondaufgang (Berlin, MEZ)"},
              {2026, 12, 17, "Mondaufgang 12:01 · kein Monduntergang (Berlin, MEZ)"},
+             // The clock changes between the two: each time has its zone.
+             {2024, 3, 31, "Mondaufgang 01:12 MEZ · Monduntergang 08:44 MESZ (Berlin)"},
+             {2024, 10, 27, "Mondaufgang 02:04 MESZ · Monduntergang 15:24 MEZ (Berlin)"},
              {2200, 1, 31, "Mondaufgang und -untergang ohne Uhrzeit (Berlin)"}})
         EXPECT_EQ(window.horizon(c.year, c.month, c.day).toStdString(), c.line);
 

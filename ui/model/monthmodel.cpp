@@ -1,6 +1,7 @@
 #include "model/monthmodel.h"
 
 #include "horizon.h"
+#include "model/civiltime.h"
 #include "moon.h"
 #include "sheet/phase_pictures.h"
 #include "phases.h"
@@ -174,6 +175,7 @@ const std::vector<DayFacts>& MonthModel::facts() const {
             // The picture's instant: 12:00 of the day read as TT.
             facts.push_back(day_facts(to_datetime(date) + 0.5, phase_on(events, date)));
             facts.back().horizon = horizon_text(date);
+            facts.back().picture_local = nearest_minute(civil_time(TtInstant{to_datetime(date) + 0.5}, zone()));
         }
     } catch (...) {
         facts.clear();
