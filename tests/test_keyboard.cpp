@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -248,6 +251,57 @@ TEST_F(Keyboard, KeysInTheSheetMoveThePickersDate) {
 // The ring is painted over the kept sheet: it is there only while the sheet
 // has the focus, moves with the day without composing the sheet anew, and
 // leaves the sheet as it was when the focus goes.
+// Shift+F10 and the Menu key open the context menu by keyboard: in the sheet
+// at the picked day (its menu: "Ort wählen…", "Mondphasen exportieren…"), in
+// the picker its line edit's menu.
+TEST_F(Keyboard, ShiftF10AndTheMenuKeyOpenTheContextMenuAtTheFocus) {
+    pick(QDate(2026, 12, 20));
+    struct Opened {
+        QStringList actions;
+        QPoint at;
+    };
+    // Opens a menu by what, then reads and closes the menu that pops up.
+    const auto open_by = [&](const std::function<void()>& what) {
+        Opened opened;
+        QTimer::singleShot(50, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator()) opened.actions << action->text();
+                opened.at = menu->pos();
+                menu->close();
+            }
+        });
+        what();
+        test::wait_until([] { return QApplication::activePopupWidget() == nullptr; });
+        return opened;
+    };
+    focus_sheet();
+    QWidget* sheet = parts(form).Paintbox1;
+    // The cell of the 20th (a Sunday, left enough for the whole menu to
+    // open there on the test's screen).
+    const MonthGrid grid(QDate(2026, 12, 1));
+    const int cell = grid.cell_of(20);
+    const QPoint day = sheet->mapToGlobal(
+        SheetGeometry(sheet->size()).cell(MonthGrid::column(cell), MonthGrid::row(cell)).center());
+    const QStringList sheet_menu{QStringLiteral("&Ort wählen…"), QStringLiteral("Mondphasen &exportieren…")};
+    Opened by_shift_f10 = open_by([&] { press(Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_EQ(by_shift_f10.actions, sheet_menu);
+    EXPECT_EQ(by_shift_f10.at, day);
+    Opened by_menu_key = open_by([&] {
+        QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, sheet->rect().center(),
+                                   sheet->mapToGlobal(sheet->rect().center()));
+        QApplication::sendEvent(sheet, &menu_key);
+    });
+    EXPECT_EQ(by_menu_key.actions, sheet_menu);
+    EXPECT_EQ(by_menu_key.at, day);
+    // In the picker: the line edit's own menu.
+    parts(form).mc1->setFocus(Qt::TabFocusReason);
+    const Opened in_picker = open_by([&] { press(Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_TRUE(in_picker.actions.filter(QStringLiteral("Einfügen")).size() == 1 ||
+                in_picker.actions.filter(QStringLiteral("Paste")).size() == 1)
+        << in_picker.actions.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Keyboard, TheFocusRingFramesThePickedDayOnlyWithFocus) {
     int asked = 0;
     parts(form).set_age_function([&](TDateTime t) {

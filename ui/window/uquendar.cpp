@@ -1,7 +1,10 @@
 #include "window/uquendar.h"
 
 #include <QDir>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPalette>
@@ -188,9 +191,18 @@ void TForm1::wire() {
 
     auto* place_key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
     connect(place_key, &QShortcut::activated, this, [this] { shielded(failures_, [this] { choose_place(); }); });
-    Paintbox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Paintbox1, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { shielded(failures_, [&] { show_sheet_menu(at); }); });
+    // The context menus by keyboard too: the Menu key (a context menu event
+    // from the keyboard) and Shift+F10, in the sheet at the picked day, in
+    // the picker at its text cursor (see eventFilter).
+    Paintbox1->installEventFilter(this);
+    mc1->installEventFilter(this);
+    auto* menu_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menu_key, &QShortcut::activated, this, [this] {
+        QWidget* focus = focusWidget();
+        if (focus != Paintbox1 && focus != mc1) return;
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        shielded(failures_, [&] { context_menu(focus, event); });
+    });
     // Ctrl+E: "Mondphasen exportieren…", from the shown year, all-day
     // events on the place's clock.
     add_export_shortcut(this, [this] { shielded(failures_, [this] { export_shown_year(); }); });
@@ -222,6 +234,32 @@ void TForm1::show_status(const QString& text, const QString& detail) {
 std::shared_ptr<const PlaceSource> TForm1::source() {
     if (!source_) source_ = places_.source();
     return source_;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && (watched == Paintbox1 || watched == mc1)) {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        // A right click into the picker reaches its line edit itself.
+        if (watched == mc1 && menu->reason() != QContextMenuEvent::Keyboard) return false;
+        shielded(failures_, [&] { context_menu(static_cast<QWidget*>(watched), *menu); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::context_menu(QWidget* widget, const QContextMenuEvent& event) {
+    const bool keyboard = event.reason() == QContextMenuEvent::Keyboard;
+    if (widget == Paintbox1) {
+        // By keyboard at the picked day, not at the sheet's centre.
+        show_sheet_menu(keyboard ? day_cell(model_->date().day()).center() : event.pos());
+        return;
+    }
+    // The picker's line edit offers its own menu (cut, copy, paste …), at
+    // its text cursor.
+    QLineEdit* edit = mc1->lineEdit();
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent forwarded(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+    QCoreApplication::sendEvent(edit, &forwarded);
 }
 
 void TForm1::show_sheet_menu(QPoint at) {

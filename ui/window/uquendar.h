@@ -8,6 +8,7 @@
 // month, which computes everything they show.
 #pragma once
 
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +68,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TForm1Parts;
@@ -109,6 +111,9 @@ private:
     // its hemisphere.
     void show_place();
     void show_sheet_menu(QPoint at);
+    // The context menu of the sheet or of the picker, asked for by event
+    // (a click, the Menu key, Shift+F10).
+    void context_menu(QWidget* widget, const QContextMenuEvent& event);
     // Shows text for a few seconds over the phase line, with detail in its
     // tooltip, and tells it to screen readers.
     void show_status(const QString& text, const QString& detail);
