@@ -1,5 +1,7 @@
 #include "window/uquendar.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPalette>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 
@@ -60,12 +63,27 @@ void TForm1::make_form() {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Quendar"));
     setFixedSize(client_width, client_height);
-    move(192, 44);
+    place_on_screen();
     QPalette form_palette = palette();
     form_palette.setColor(QPalette::Window, Qt::white);
     setPalette(form_palette);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TForm1::place_on_screen() {
+    // At (192, 44) where the screen has room; on a screen too small for the
+    // window (a large scale factor: 1280 x 1024 at 2 is 640 x 512) the
+    // bottom panel with the picker and the phase line stays on the screen,
+    // and the top of the sheet goes off it instead.
+    QPoint at(192, 44);
+    if (const QScreen* shown_on = screen()) {
+        const QRect room = shown_on->availableGeometry();
+        constexpr int frame_bottom = 8;  // the window manager's frame below the client area, about
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - client_width)));
+        at.setY(std::min(at.y(), room.bottom() + 1 - frame_bottom - client_height));
+    }
+    move(at);
 }
 
 void TForm1::make_sheet() {

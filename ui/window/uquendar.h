@@ -75,6 +75,7 @@ private:
 
     // The steps of the constructor, in order.
     void make_form();
+    void place_on_screen();
     void make_sheet();
     void make_panel();
     void take_place();
