@@ -60,24 +60,24 @@ void BM_MonthChange(benchmark::State& state) {
 // redraws the sheet, finds the phases and rebuilds the phase line.
 void BM_MonthChangeInTheWindow(benchmark::State& state) {
     quendar::TForm1 form;
-    form.set_time_zone(QTimeZone("Europe/Berlin"));
+    quendar::parts(form).set_time_zone(QTimeZone("Europe/Berlin"));
     form.show();
     QCoreApplication::processEvents();
     QDate date(2026, 1, 15);
     for (auto _ : state) {
         date = date.addMonths(1);
-        form.mc1->setDate(date);
+        quendar::parts(form).mc1->setDate(date);
     }
 }
 
 // A repaint of the shown month: the paint event draws the kept sheet.
 void BM_RepaintShownMonth(benchmark::State& state) {
     quendar::TForm1 form;
-    form.set_time_zone(QTimeZone("Europe/Berlin"));
+    quendar::parts(form).set_time_zone(QTimeZone("Europe/Berlin"));
     form.show();
-    form.mc1->setDate(QDate(2026, 12, 15));
+    quendar::parts(form).mc1->setDate(QDate(2026, 12, 15));
     QCoreApplication::processEvents();
-    for (auto _ : state) form.Paintbox1->repaint();
+    for (auto _ : state) quendar::parts(form).Paintbox1->repaint();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quendar"));
     quendar::TForm1 form;
-    new QuitWhenIdle(form.Paintbox1);
+    new QuitWhenIdle(quendar::parts(form).Paintbox1);
     form.show();
     return QApplication::exec();
 }

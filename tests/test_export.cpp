@@ -18,10 +18,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QAccessible>
+#include <QPointer>
+#include <QSignalSpy>
 
+#include <QProgressBar>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
+#include <tuple>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,6 +40,8 @@
 
 #include "model/civiltime.h"
 #include "export/exportdialog.h"
+#include "export/exportjob.h"
+#include "qt_test_support.h"
 #include "export/icalexport.h"
 #include "phases.h"
 
@@ -54,10 +67,14 @@ struct FakePhases {
 
     std::vector<PhaseEvent> events;
     std::vector<std::pair<TDateTime, TDateTime>> asked;
+    std::mutex mutex;  // the export asks from several threads
 
     PhaseFunction function() {
         return [this](TDateTime from, TDateTime to) {
-            asked.emplace_back(from, to);
+            {
+                const std::lock_guard lock(mutex);
+                asked.emplace_back(from, to);
+            }
             std::vector<PhaseEvent> found;
             for (const PhaseEvent& e : events)
                 if (from <= e.instant && e.instant < to) found.push_back(e);
@@ -142,28 +159,51 @@ private:
     void (*previous_handler_)(int) = nullptr;
 };
 
-// Runs export_phases and answers its modal dialogs in turn as a user
-// would: the years as they are; in the save dialog, whose file-name field
-// has the focus and the default name selected, the path typed over it and
-// Enter; the question before replacing a file answered with yes; a warning
-// box read and closed.  Returns the warning's text.
-QString export_with_answers(const QString& path, const PhaseFunction& phases, bool* saw_save,
-                            bool* asked_overwrite) {
-    QString warning;
+// What a user answers in the export's dialogs, and what the flow showed.
+struct Answers {
+    QStringList paths;  // typed into the save dialogs, one each, in turn
+};
+struct Seen {
+    int save_dialogs = 0;
+    bool asked_overwrite = false;
+    QStringList warnings;
+    QStringList saved;
+    bool finished = false;
+};
+
+// Runs export_phases and answers its dialogs in turn as a user would: the
+// years as they are; in each save dialog, whose file-name field has the
+// focus (the first with the default name selected), the next path typed
+// over it and Enter, or Escape when there is none; the question before
+// replacing a file answered with yes; a warning read, and after a failed
+// write "Anderer Name…" while there is another path.  Returns once the flow
+// has ended.
+Seen export_with_answers(const Answers& answers, const PhaseFunction& phases, int first = 2026, int last = 2026) {
+    Seen seen;
     QSet<QWidget*> answered;
     QTimer answer;
     const auto respond = [&](QWidget* modal) {
         if (auto* years = qobject_cast<ExportYearsDialog*>(modal)) {
+            years->from->setValue(first);
+            years->to->setValue(last);
             QTest::keyClick(years->from, Qt::Key_Return);
         } else if (auto* save = qobject_cast<QFileDialog*>(modal)) {
-            *saw_save = true;
             auto* field = qobject_cast<QLineEdit*>(save->focusWidget());
             if (!field) {
                 ADD_FAILURE() << "the focus is not in a text field";
                 save->reject();
                 return;
             }
-            EXPECT_EQ(field->selectedText(), default_export_name(2026, 2026));
+            if (seen.save_dialogs == 0) {
+                EXPECT_EQ(field->selectedText(), default_export_name(first, last));
+            }
+            if (seen.save_dialogs >= answers.paths.size()) {
+                ++seen.save_dialogs;
+                QTest::keyClick(field, Qt::Key_Escape);
+                return;
+            }
+            const QString path = answers.paths[seen.save_dialogs++];
+            field->selectAll();
             QTest::keyClicks(field, path);
             QTest::keyClick(field, Qt::Key_Return);
             if (save->isVisible()) {
@@ -173,12 +213,18 @@ QString export_with_answers(const QString& path, const PhaseFunction& phases, bo
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
                 // The save dialog's own question before it replaces a file.
-                *asked_overwrite = true;
+                seen.asked_overwrite = true;
                 yes->click();
-            } else {
-                warning = box->text();
-                box->accept();
+                return;
             }
+            seen.warnings << box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QStringLiteral("&Anderer Name…") && seen.save_dialogs < answers.paths.size()) {
+                    button->click();
+                    return;
+                }
+            }
+            box->reject();
         }
     };
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -190,8 +236,13 @@ QString export_with_answers(const QString& path, const PhaseFunction& phases, bo
         QTimer::singleShot(0, modal, [&respond, modal] { respond(modal); });
     });
     answer.start(20);
-    export_phases(nullptr, 2026, berlin, phases);
-    return warning;
+    ExportFlow* flow = export_phases(nullptr, 2026, berlin, phases);
+    QObject::connect(flow, &ExportFlow::saved, [&](const QString& path) { seen.saved << path; });
+    QObject::connect(flow, &ExportFlow::finished, [&] { seen.finished = true; });
+    EXPECT_TRUE(test::wait_until([&] { return seen.finished; })) << "the export did not end";
+    // The flow is deleted later; its dialogs are closed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return seen;
 }
 
 }  // namespace
@@ -525,7 +576,41 @@ TEST(ExportDialog, DefaultFileNames) {
     EXPECT_EQ(default_export_name(2026, 2030), QStringLiteral("Mondphasen-2026-2030.ics"));
 }
 
-TEST(ExportDialog, FailuresOfTheFlowShowAWarningAndKeepTheOldFile) {
+TEST(ExportDialog, AnEmptiedYearIsRefusedNotReplacedByTheShownYear) {
+    for (const bool first_box : {true, false}) {
+        ExportYearsDialog dialog(2026);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QSpinBox* box = first_box ? dialog.from : dialog.to;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.message->text(), first_box ? QStringLiteral("Bitte das erste Jahr eingeben.")
+                                                    : QStringLiteral("Bitte das letzte Jahr eingeben."));
+        QTest::keyClicks(box, QStringLiteral("2026"));
+        EXPECT_FALSE(dialog.message->isVisible());
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+}
+
+TEST(ExportDialog, ScreenReadersGetTheReasonAndAWholeDescription) {
+    ExportYearsDialog dialog(2026);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.from->setValue(2000);
+    dialog.to->setValue(3000);
+    QAccessibleInterface* message = QAccessible::queryAccessibleInterface(dialog.message);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(QAccessible::Name), export_range_error(2000, 3000));
+    const QString description = QAccessible::queryAccessibleInterface(&dialog)->text(QAccessible::Description);
+    EXPECT_TRUE(description.endsWith(QLatin1Char('.')) && description.contains(QStringLiteral("iCalendar")))
+        << description.toStdString();
+}
+
+TEST(ExportFlow, FailuresShowAWarningAndKeepTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Mondphasen.ics"));
     write_old(path, "old");
@@ -544,28 +629,99 @@ TEST(ExportDialog, FailuresOfTheFlowShowAWarningAndKeepTheOldFile) {
         {fake.function(), 100, failure_head(path) + QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten")},
     };
     for (const auto& c : cases) {
-        bool saw_save = false, asked_overwrite = false;
-        QString warning;
+        Seen seen;
         {
             const FileSizeLimit limit(c.file_size_limit);
-            warning = export_with_answers(path, c.phases, &saw_save, &asked_overwrite);
+            seen = export_with_answers(Answers{{path}}, c.phases);
         }
-        EXPECT_TRUE(saw_save && asked_overwrite);
-        EXPECT_TRUE(warning.startsWith(c.warning)) << "warning: " << warning.toStdString();
+        EXPECT_TRUE(seen.save_dialogs >= 1 && seen.asked_overwrite);
+        ASSERT_EQ(seen.warnings.size(), 1);
+        EXPECT_TRUE(seen.warnings[0].startsWith(c.warning)) << "warning: " << seen.warnings[0].toStdString();
+        EXPECT_TRUE(seen.saved.isEmpty());
         EXPECT_EQ(read_file(path), "old");
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("Mondphasen.ics")});
     }
     // And the same flow with nothing in the way writes the file.
-    bool saw_save = false, asked_overwrite = false;
-    EXPECT_EQ(export_with_answers(path, fake.function(), &saw_save, &asked_overwrite), QString());
-    EXPECT_TRUE(saw_save && asked_overwrite);
+    Seen seen = export_with_answers(Answers{{path}}, fake.function());
+    EXPECT_TRUE(seen.asked_overwrite && seen.warnings.isEmpty());
+    EXPECT_EQ(seen.saved, QStringList{path});
     EXPECT_EQ(events_of(read_file(path)).size(), 1u);
     // A new file is written without a question.
     const QString fresh = dir.filePath(QStringLiteral("neu.ics"));
-    asked_overwrite = false;
-    EXPECT_EQ(export_with_answers(fresh, fake.function(), &saw_save, &asked_overwrite), QString());
-    EXPECT_FALSE(asked_overwrite);
+    seen = export_with_answers(Answers{{fresh}}, fake.function());
+    EXPECT_FALSE(seen.asked_overwrite);
+    EXPECT_EQ(seen.saved, QStringList{fresh});
     EXPECT_EQ(events_of(read_file(fresh)).size(), 1u);
+}
+
+TEST(ExportFlow, AfterAFailedWriteAnotherNameSavesWhatWasComputed) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("fehlt/Mondphasen.ics"));
+    const QString good = dir.filePath(QStringLiteral("Mondphasen.ics"));
+    FakePhases fake{{{Quarter::FullMoon, tt_of(2026, 12, 24, 1, 28)}, {Quarter::NewMoon, tt_of(2027, 1, 7, 20, 24)}}};
+    const Seen seen = export_with_answers(Answers{{missing, good}}, fake.function(), 2026, 2027);
+    ASSERT_EQ(seen.warnings.size(), 1);
+    EXPECT_TRUE(seen.warnings[0].startsWith(failure_head(missing))) << seen.warnings[0].toStdString();
+    EXPECT_EQ(seen.save_dialogs, 2);
+    EXPECT_EQ(seen.saved, QStringList{good});
+    EXPECT_EQ(events_of(read_file(good)).size(), 2u);
+    // Each year was computed once: the second name wrote what the first
+    // computation gave.
+    EXPECT_EQ(fake.asked.size(), 2u);
+}
+
+TEST(ExportFlow, TheWindowStaysLiveAndCancelStopsAtOnce) {
+    // A slow source of phases: 20 ms a year, a thousand years.
+    std::atomic<int> calls = 0;
+    const PhaseFunction slow = [&](TDateTime, TDateTime) {
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::vector<PhaseEvent>{};
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Mondphasen.ics"));
+    // The window's timers run while it computes; the progress shows, and
+    // Escape in it ends the flow before the next years start.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QTimer escape;
+    bool progress_seen = false;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->findChild<QProgressBar*>()) {
+            progress_seen = true;
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    escape.start(50);
+    const Seen seen = export_with_answers(Answers{{path}}, slow, 2000, 2999);
+    EXPECT_TRUE(progress_seen);
+    EXPECT_GT(ticks, 10);
+    const int at_cancel = calls;
+    // The flow has ended and waited for its workers: the years that ran
+    // when Escape came were the last.
+    EXPECT_LT(at_cancel, 500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(calls, at_cancel);
+    EXPECT_TRUE(seen.saved.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(ExportComputation, WorkersComputeTheBitsOfOneThread) {
+    // The real phases: the worker threads' floating-point environment and
+    // the zones they use must give what the GUI thread gives, to the bit.
+    const PhaseFunction real = [](TDateTime from, TDateTime to) { return principal_phases(from, to); };
+    for (const auto& [first, last, zone] : std::vector<std::tuple<int, int, QTimeZone>>{
+             {1990, 2030, berlin}, {2195, 2205, new_york}, {9990, 9999, QTimeZone("Pacific/Apia")}}) {
+        const PhaseExport request{first, last, zone, stamp};
+        const QByteArray one_thread = phases_icalendar(request, real);
+        ExportComputation computation(request, real);
+        ASSERT_TRUE(test::wait_until([&] { return computation.done(); }));
+        EXPECT_TRUE(computation.result().error.isEmpty());
+        EXPECT_TRUE(computation.result().text == one_thread) << first << ".." << last;
+    }
 }
 
 int main(int argc, char** argv) {

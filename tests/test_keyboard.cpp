@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -110,15 +113,15 @@ protected:
     TForm1 form;
 
     void SetUp() override {
-        form.set_time_zone(berlin);
+        parts(form).set_time_zone(berlin);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form, patience_ms));
     }
     void TearDown() override { observe_accessibility_events({}); }
 
     void pick(QDate date) {
-        form.mc1->setDate(date);
-        ASSERT_EQ(form.mc1->date(), date);
+        parts(form).mc1->setDate(date);
+        ASSERT_EQ(parts(form).mc1->date(), date);
     }
     // A key as the user presses it: to the widget with the focus.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -127,15 +130,15 @@ protected:
         QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
     }
     void focus_sheet() {
-        form.Paintbox1->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(form.Paintbox1->hasFocus()) << QApplication::focusWidget()->metaObject()->className();
+        parts(form).Paintbox1->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(parts(form).Paintbox1->hasFocus()) << QApplication::focusWidget()->metaObject()->className();
     }
 
     QImage client() {
         return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
     }
     QImage sheet_of(QDate date) {
-        return compose_month_sheet(QSize(865, 581), 1.0, to_datetime(date), form.image1->Picture(),
+        return compose_month_sheet(QSize(865, 581), 1.0, to_datetime(date), parts(form).image1->Picture(),
                                    [](TDateTime t) { return moon_age(t); });
     }
     bool shows(const std::function<bool(const QImage&)>& as_expected) {
@@ -149,46 +152,46 @@ protected:
 
 TEST_F(Keyboard, TabGoesFromThePickerToTheSheetAndThePhasesAndBack) {
     pick(QDate(2026, 12, 15));
-    form.mc1->setFocus(Qt::TabFocusReason);  // the day field
-    const QList<PhaseEntry*> entries = form.phases1->entries();
+    parts(form).mc1->setFocus(Qt::TabFocusReason);  // the day field
+    const QList<PhaseEntry*> entries = parts(form).phases1->entries();
     ASSERT_EQ(entries.size(), 5);  // two new moons
     // Tab walks the picker's three fields first.
     press(Qt::Key_Tab);
     press(Qt::Key_Tab);
-    EXPECT_TRUE(form.mc1->hasFocus());
+    EXPECT_TRUE(parts(form).mc1->hasFocus());
     press(Qt::Key_Tab);
-    EXPECT_TRUE(form.Paintbox1->hasFocus());
+    EXPECT_TRUE(parts(form).Paintbox1->hasFocus());
     for (PhaseEntry* entry : entries) {
         press(Qt::Key_Tab);
         EXPECT_TRUE(entry->hasFocus()) << entry->text().toStdString();
     }
     press(Qt::Key_Tab);
-    EXPECT_TRUE(form.mc1->hasFocus());
-    EXPECT_EQ(form.mc1->lineEdit()->selectedText(), QStringLiteral("15"));
+    EXPECT_TRUE(parts(form).mc1->hasFocus());
+    EXPECT_EQ(parts(form).mc1->lineEdit()->selectedText(), QStringLiteral("15"));
 
     // Shift+Tab: back from the first entry to the sheet, and from the sheet
     // into the picker's year.
     entries.front()->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(form.Paintbox1->hasFocus());
+    EXPECT_TRUE(parts(form).Paintbox1->hasFocus());
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(form.mc1->hasFocus());
-    EXPECT_EQ(form.mc1->lineEdit()->selectedText(), QStringLiteral("2026"));
+    EXPECT_TRUE(parts(form).mc1->hasFocus());
+    EXPECT_EQ(parts(form).mc1->lineEdit()->selectedText(), QStringLiteral("2026"));
 
     // A click on a day picks it and leaves the focus where it was.
     const QRect cell = cell_of(QDate(2026, 12, 24));
-    QTest::mouseClick(form.Paintbox1, Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(form.mc1->date(), QDate(2026, 12, 24));
-    EXPECT_TRUE(form.mc1->hasFocus());
+    QTest::mouseClick(parts(form).Paintbox1, Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(parts(form).mc1->date(), QDate(2026, 12, 24));
+    EXPECT_TRUE(parts(form).mc1->hasFocus());
 
     // Nothing else takes the focus; "Heute" is pressed with Alt+H, which
     // works from the sheet too, and says so to screen readers.
     for (QWidget* w : form.findChildren<QWidget*>()) {
-        if (w->focusPolicy() == Qt::NoFocus || form.mc1->isAncestorOf(w)) continue;
-        EXPECT_TRUE(w == form.mc1 || w == form.Paintbox1 || qobject_cast<PhaseEntry*>(w))
+        if (w->focusPolicy() == Qt::NoFocus || parts(form).mc1->isAncestorOf(w)) continue;
+        EXPECT_TRUE(w == parts(form).mc1 || w == parts(form).Paintbox1 || qobject_cast<PhaseEntry*>(w))
             << w->metaObject()->className();
     }
-    QAccessibleInterface* heute = QAccessible::queryAccessibleInterface(form.button1);
+    QAccessibleInterface* heute = QAccessible::queryAccessibleInterface(parts(form).button1);
     ASSERT_NE(heute, nullptr);
     EXPECT_EQ(heute->text(QAccessible::Name), QStringLiteral("Heute"));
     EXPECT_TRUE(heute->text(QAccessible::Description).contains(QStringLiteral("Alt+H")));
@@ -198,13 +201,13 @@ TEST_F(Keyboard, TabGoesFromThePickerToTheSheetAndThePhasesAndBack) {
     pick(QDate(2003, 12, 5));
     focus_sheet();
     press(Qt::Key_H, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.mc1->date() == to_qdate(Date()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parts(form).mc1->date() == to_qdate(Date()); }));
 }
 
 TEST_F(Keyboard, KeysInTheSheetMoveThePickersDate) {
     pick(QDate(2026, 12, 30));
     focus_sheet();
-    QSignalSpy changes(form.mc1, &DatePicker::dateChanged);
+    QSignalSpy changes(parts(form).mc1, &DatePicker::dateChanged);
     struct Step {
         int key;
         Qt::KeyboardModifiers modifiers;
@@ -220,12 +223,12 @@ TEST_F(Keyboard, KeysInTheSheetMoveThePickersDate) {
                                               {Qt::Key_Home, Qt::NoModifier, {2026, 2, 1}},
                                               {Qt::Key_Down, Qt::NoModifier, {2026, 2, 8}}}) {
         press(step.key, step.modifiers);
-        EXPECT_EQ(form.mc1->date(), step.after);
-        EXPECT_EQ(form.model()->date(), step.after);
-        EXPECT_EQ(form.mc1->lineEdit()->text(), step.after.toString(QStringLiteral("dd.MM.yyyy")));
+        EXPECT_EQ(parts(form).mc1->date(), step.after);
+        EXPECT_EQ(parts(form).model()->date(), step.after);
+        EXPECT_EQ(parts(form).mc1->lineEdit()->text(), step.after.toString(QStringLiteral("dd.MM.yyyy")));
     }
     EXPECT_EQ(changes.size(), 9);
-    EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Februar 2026"));
+    EXPECT_EQ(parts(form).Paintbox1->accessibleName(), QStringLiteral("Februar 2026"));
     // Enter and Space do nothing; nor do keys that are not the sheet's.
     changes.clear();
     press(Qt::Key_Return);
@@ -233,24 +236,75 @@ TEST_F(Keyboard, KeysInTheSheetMoveThePickersDate) {
     press(Qt::Key_5);
     press(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(changes.size(), 0);
-    EXPECT_TRUE(form.Paintbox1->hasFocus());
+    EXPECT_TRUE(parts(form).Paintbox1->hasFocus());
     // The ends of the range hold.
     pick(first_date);
     press(Qt::Key_Left);
     press(Qt::Key_PageUp);
-    EXPECT_EQ(form.mc1->date(), first_date);
+    EXPECT_EQ(parts(form).mc1->date(), first_date);
     pick(last_date);
     press(Qt::Key_Down);
     press(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(form.mc1->date(), last_date);
+    EXPECT_EQ(parts(form).mc1->date(), last_date);
 }
 
 // The ring is painted over the kept sheet: it is there only while the sheet
 // has the focus, moves with the day without composing the sheet anew, and
 // leaves the sheet as it was when the focus goes.
+// Shift+F10 and the Menu key open the context menu by keyboard: in the sheet
+// at the picked day (its menu: "Ort wählen…", "Mondphasen exportieren…"), in
+// the picker its line edit's menu.
+TEST_F(Keyboard, ShiftF10AndTheMenuKeyOpenTheContextMenuAtTheFocus) {
+    pick(QDate(2026, 12, 20));
+    struct Opened {
+        QStringList actions;
+        QPoint at;
+    };
+    // Opens a menu by what, then reads and closes the menu that pops up.
+    const auto open_by = [&](const std::function<void()>& what) {
+        Opened opened;
+        QTimer::singleShot(50, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator()) opened.actions << action->text();
+                opened.at = menu->pos();
+                menu->close();
+            }
+        });
+        what();
+        test::wait_until([] { return QApplication::activePopupWidget() == nullptr; });
+        return opened;
+    };
+    focus_sheet();
+    QWidget* sheet = parts(form).Paintbox1;
+    // The cell of the 20th (a Sunday, left enough for the whole menu to
+    // open there on the test's screen).
+    const MonthGrid grid(QDate(2026, 12, 1));
+    const int cell = grid.cell_of(20);
+    const QPoint day = sheet->mapToGlobal(
+        SheetGeometry(sheet->size()).cell(MonthGrid::column(cell), MonthGrid::row(cell)).center());
+    const QStringList sheet_menu{QStringLiteral("&Ort wählen…"), QStringLiteral("Mondphasen &exportieren…")};
+    Opened by_shift_f10 = open_by([&] { press(Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_EQ(by_shift_f10.actions, sheet_menu);
+    EXPECT_EQ(by_shift_f10.at, day);
+    Opened by_menu_key = open_by([&] {
+        QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, sheet->rect().center(),
+                                   sheet->mapToGlobal(sheet->rect().center()));
+        QApplication::sendEvent(sheet, &menu_key);
+    });
+    EXPECT_EQ(by_menu_key.actions, sheet_menu);
+    EXPECT_EQ(by_menu_key.at, day);
+    // In the picker: the line edit's own menu.
+    parts(form).mc1->setFocus(Qt::TabFocusReason);
+    const Opened in_picker = open_by([&] { press(Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_TRUE(in_picker.actions.filter(QStringLiteral("Einfügen")).size() == 1 ||
+                in_picker.actions.filter(QStringLiteral("Paste")).size() == 1)
+        << in_picker.actions.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Keyboard, TheFocusRingFramesThePickedDayOnlyWithFocus) {
     int asked = 0;
-    form.set_age_function([&](TDateTime t) {
+    parts(form).set_age_function([&](TDateTime t) {
         ++asked;
         return moon_age(t);
     });
@@ -290,7 +344,7 @@ TEST_F(Keyboard, TheFocusRingFramesThePickedDayOnlyWithFocus) {
     EXPECT_EQ(asked, 0);
 
     // Without the focus the sheet is the plain one again.
-    form.mc1->setFocus(Qt::OtherFocusReason);
+    parts(form).mc1->setFocus(Qt::OtherFocusReason);
     EXPECT_TRUE(shows([&](const QImage& shown) { return shown == plain; }));
     EXPECT_EQ(asked, 0);
 }
@@ -327,8 +381,8 @@ protected:
                      [&](const Heard& h) { return h.type == type; });
         return found;
     }
-    QAccessibleInterface* day(int n) const {
-        return QAccessible::queryAccessibleInterface(form.Paintbox1)->child(n - 1);
+    QAccessibleInterface* day(int n) {
+        return QAccessible::queryAccessibleInterface(parts(form).Paintbox1)->child(n - 1);
     }
 };
 
@@ -353,7 +407,7 @@ TEST_F(Hearing, AMovedDayIsFocusedAndSelected) {
     EXPECT_TRUE(states[1].selected && states[1].name.startsWith(QStringLiteral("Mittwoch, 16.")));
     EXPECT_FALSE(day(15)->state().selected || day(15)->state().focused);
     EXPECT_TRUE(day(16)->state().selectable && day(16)->state().selected && day(16)->state().focused);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Paintbox1)->focusChild(), day(16));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(parts(form).Paintbox1)->focusChild(), day(16));
 
     // A new month from the sheet: the day, named with its month, is focused.
     heard.clear();
@@ -364,12 +418,12 @@ TEST_F(Hearing, AMovedDayIsFocusedAndSelected) {
     EXPECT_TRUE(of(QAccessible::Focus).back().name.startsWith(QStringLiteral("Sonntag, 31. Januar 2027\n")));
 
     // Without the focus the day stays selected, and is not focused.
-    form.mc1->setFocus(Qt::OtherFocusReason);
+    parts(form).mc1->setFocus(Qt::OtherFocusReason);
     heard.clear();
     QTest::qWait(0);
     EXPECT_TRUE(day(31)->state().selected);
     EXPECT_FALSE(day(31)->state().focused);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Paintbox1)->focusChild(), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(parts(form).Paintbox1)->focusChild(), nullptr);
     press(Qt::Key_PageUp);  // in the picker
     EXPECT_TRUE(of(QAccessible::Focus).empty());
 }
@@ -395,10 +449,10 @@ TEST(MonthAnnouncement, TitleAndThePhasesOnTheClock) {
 TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     pick(QDate(2026, 12, 15));
     QTest::qWait(0);
-    form.mc1->setFocus(Qt::OtherFocusReason);
-    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(form.mc1);
+    parts(form).mc1->setFocus(Qt::OtherFocusReason);
+    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(parts(form).mc1);
     EXPECT_EQ(picker->text(QAccessible::Description),
-              month_announcement(QStringLiteral("Dezember 2026"), form.model()->phases()));
+              month_announcement(QStringLiteral("Dezember 2026"), parts(form).model()->phases()));
     listen();
     const auto said = [&] {
         std::vector<Heard> shown = of(QAccessible::ObjectShow);
@@ -412,7 +466,7 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     QTest::qWait(0);
     ASSERT_EQ(said().size(), 1u);
     EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("Januar 2027. Neumond 7. Januar "))) << said()[0].name.toStdString();
-    EXPECT_EQ(said()[0].name, month_announcement(QStringLiteral("Januar 2027"), form.model()->phases()));
+    EXPECT_EQ(said()[0].name, month_announcement(QStringLiteral("Januar 2027"), parts(form).model()->phases()));
     EXPECT_EQ(picker->text(QAccessible::Description), said()[0].name);
     EXPECT_EQ(of(QAccessible::Focus).size(), 0u);
     auto* notification = qobject_cast<QWidget*>(said()[0].object);
@@ -421,12 +475,12 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
 
     // A typed date: nothing while it is typed, once when it is taken.
     heard.clear();
-    QTest::keyClick(form.mc1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(parts(form).mc1, Qt::Key_A, Qt::ControlModifier);
     for (const QChar c : QStringLiteral("15.03.2027")) {
-        QTest::keyClicks(form.mc1, QString(c));
+        QTest::keyClicks(parts(form).mc1, QString(c));
         QTest::qWait(0);
     }
-    ASSERT_EQ(form.mc1->date(), QDate(2027, 3, 15));
+    ASSERT_EQ(parts(form).mc1->date(), QDate(2027, 3, 15));
     ASSERT_EQ(said().size(), 1u);
     EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("März 2027. "))) << said()[0].name.toStdString();
 
@@ -435,9 +489,9 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     pick(QDate(2027, 3, 16));
     for (int notch = 0; notch < 10; ++notch) {
         const QPointF at(400, 300);
-        QWheelEvent wheel(at, form.Paintbox1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+        QWheelEvent wheel(at, parts(form).Paintbox1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form.Paintbox1, &wheel);
+        QApplication::sendEvent(parts(form).Paintbox1, &wheel);
     }
     QTest::qWait(0);
     QTest::qWait(0);
@@ -455,14 +509,14 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     EXPECT_TRUE(said().empty());
     const std::vector<Heard> focus = of(QAccessible::Focus);
     ASSERT_EQ(focus.size(), 2u);
-    EXPECT_EQ(focus[0].object, form.Paintbox1);
+    EXPECT_EQ(focus[0].object, parts(form).Paintbox1);
     EXPECT_EQ(focus[0].name, QStringLiteral("Februar 2028"));
     EXPECT_TRUE(focus[1].name.startsWith(QStringLiteral("Mittwoch, 16. Februar 2028\n")));
 
     // A text not taken yet is described by what is wrong with it.
-    form.mc1->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form.mc1, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(form.mc1, QStringLiteral("31.02."));
+    parts(form).mc1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(parts(form).mc1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(parts(form).mc1, QStringLiteral("31.02."));
     EXPECT_TRUE(picker->text(QAccessible::Description).startsWith(QStringLiteral("Den 31.02.")))
         << picker->text(QAccessible::Description).toStdString();
 }
@@ -471,7 +525,7 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
 // new month keeps the focus in the line.
 TEST_F(Hearing, ThePhaseEntriesAreFocusedOneByOne) {
     pick(QDate(2026, 12, 15));
-    const QList<PhaseEntry*> entries = form.phases1->entries();
+    const QList<PhaseEntry*> entries = parts(form).phases1->entries();
     ASSERT_EQ(entries.size(), 5);
     entries[2]->setFocus(Qt::TabFocusReason);
     QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(entries[2]);
@@ -479,8 +533,8 @@ TEST_F(Hearing, ThePhaseEntriesAreFocusedOneByOne) {
     EXPECT_TRUE(entry->state().focusable && entry->state().focused);
     EXPECT_EQ(entry->text(QAccessible::Name), entries[2]->toolTip());
 
-    form.mc1->step_months(1);
-    const QList<PhaseEntry*> now = form.phases1->entries();
+    parts(form).mc1->step_months(1);
+    const QList<PhaseEntry*> now = parts(form).phases1->entries();
     ASSERT_GE(now.size(), 3);
     EXPECT_TRUE(now[2]->hasFocus());
     EXPECT_TRUE(now[2]->toolTip().contains(QStringLiteral("Januar 2027")));

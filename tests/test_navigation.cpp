@@ -37,22 +37,22 @@ std::string str(QDate date) { return date.toString(Qt::ISODate).toStdString(); }
 class Navigation : public ::testing::Test {
 protected:
     TForm1 form;
-    QLineEdit* edit = form.mc1->findChild<QLineEdit*>();
+    QLineEdit* edit = parts(form).mc1->findChild<QLineEdit*>();
 
     void SetUp() override {
         ASSERT_TRUE(edit);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        ASSERT_EQ(form.mc1->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+        ASSERT_EQ(parts(form).mc1->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     }
 
     void pick(QDate date) {
-        form.mc1->setDate(date);
-        ASSERT_EQ(form.mc1->date(), date);
+        parts(form).mc1->setDate(date);
+        ASSERT_EQ(parts(form).mc1->date(), date);
     }
 
     // The month the sheet shows, by the title it was last drawn with.
-    QString sheet_month() const { return form.Paintbox1->accessibleName(); }
+    QString sheet_month() { return parts(form).Paintbox1->accessibleName(); }
     static QString title_of(QDate date) { return sheet_title(date.year(), date.month()); }
 
     // A point of the picker's text just right of the cursor place before
@@ -82,11 +82,11 @@ protected:
             const auto key = std::find_if(keys.begin(), keys.end(),
                                           [&](const auto& k) { return name == QLatin1String(k.first); });
             if (name.isEmpty()) {
-                QTest::keyClicks(form.mc1, m.captured(3));
+                QTest::keyClicks(parts(form).mc1, m.captured(3));
             } else if (key != keys.end()) {
-                QTest::keyClick(form.mc1, key->second);
+                QTest::keyClick(parts(form).mc1, key->second);
             } else if (name == QStringLiteral("A")) {
-                QTest::keyClick(form.mc1, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(parts(form).mc1, Qt::Key_A, Qt::ControlModifier);
             } else if (name == QStringLiteral("day")) {
                 click_text(1);
             } else if (name == QStringLiteral("month")) {
@@ -99,7 +99,7 @@ protected:
                 QTest::mouseDClick(edit, Qt::LeftButton, {}, text_point(4));
             } else if (name == QStringLiteral("paste")) {
                 QGuiApplication::clipboard()->setText(m.captured(2));
-                QTest::keyClick(form.mc1, Qt::Key_V, Qt::ControlModifier);
+                QTest::keyClick(parts(form).mc1, Qt::Key_V, Qt::ControlModifier);
             } else {
                 ADD_FAILURE() << "unknown step " << name.toStdString();
             }
@@ -108,14 +108,14 @@ protected:
 
     void wheel(int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
         const QPointF at(400, 300);
-        QWheelEvent event(at, form.Paintbox1->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+        QWheelEvent event(at, parts(form).Paintbox1->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, phase, false);
-        QApplication::sendEvent(form.Paintbox1, &event);
+        QApplication::sendEvent(parts(form).Paintbox1, &event);
     }
 
     // Pixels of the picker that are drawn in the red of a wrong date.
     int red_pixels() {
-        const QImage image = form.mc1->grab().toImage();
+        const QImage image = parts(form).mc1->grab().toImage();
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
@@ -161,12 +161,12 @@ TEST_F(Navigation, PageKeysStepMonthsAndYearsAndStopAtTheEndsOfTheRange) {
         SCOPED_TRACE(str(c.start) + (c.modifiers == ctrl ? " Ctrl+" : " ") +
                      (c.key == Qt::Key_PageDown ? "PageDown" : "PageUp"));
         pick(c.start);
-        QTest::keyClick(form.mc1, c.key, c.modifiers);
-        EXPECT_EQ(str(form.mc1->date()), str(c.expected));
+        QTest::keyClick(parts(form).mc1, c.key, c.modifiers);
+        EXPECT_EQ(str(parts(form).mc1->date()), str(c.expected));
         EXPECT_EQ(sheet_month(), title_of(c.expected));
         EXPECT_EQ(edit->text(), c.expected.toString(QStringLiteral("dd.MM.yyyy")));
     }
-    EXPECT_TRUE(form.mc1->hasFocus());
+    EXPECT_TRUE(parts(form).mc1->hasFocus());
 }
 
 TEST_F(Navigation, UpAndDownStepTheFieldUnderTheCursor) {
@@ -181,11 +181,11 @@ TEST_F(Navigation, UpAndDownStepTheFieldUnderTheCursor) {
         SCOPED_TRACE(c.script);
         pick(QDate(2024, 1, 31));
         play(QString::fromUtf8(c.script));
-        EXPECT_EQ(str(form.mc1->date()), str(c.expected));
+        EXPECT_EQ(str(parts(form).mc1->date()), str(c.expected));
     }
     pick(QDate(9999, 12, 31));
     play(QStringLiteral("{day}{Up}"));
-    EXPECT_EQ(str(form.mc1->date()), "9999-12-31");
+    EXPECT_EQ(str(parts(form).mc1->date()), "9999-12-31");
 }
 
 TEST_F(Navigation, TheWheelOverTheSheetStepsOneMonthPerNotch) {
@@ -214,7 +214,7 @@ TEST_F(Navigation, TheWheelOverTheSheetStepsOneMonthPerNotch) {
         pick(c.start);
         wheel(0, Qt::ScrollBegin);  // forget what earlier cases left over
         for (int delta : c.deltas) wheel(delta, Qt::ScrollUpdate);
-        EXPECT_EQ(str(form.mc1->date()), str(c.expected));
+        EXPECT_EQ(str(parts(form).mc1->date()), str(c.expected));
         EXPECT_EQ(sheet_month(), title_of(c.expected));
     }
 
@@ -223,9 +223,9 @@ TEST_F(Navigation, TheWheelOverTheSheetStepsOneMonthPerNotch) {
     pick(QDate(2025, 1, 15));
     wheel(-120);
     wheel(-120);
-    EXPECT_EQ(str(form.mc1->date()), "2025-03-15");
+    EXPECT_EQ(str(parts(form).mc1->date()), "2025-03-15");
     for (int i = 0; i < 20; ++i) wheel(-120, Qt::ScrollMomentum);
-    EXPECT_EQ(str(form.mc1->date()), "2025-03-15");
+    EXPECT_EQ(str(parts(form).mc1->date()), "2025-03-15");
 }
 
 TEST_F(Navigation, AClickOnADayPicksItAndOtherCellsDoNothing) {
@@ -249,21 +249,21 @@ TEST_F(Navigation, AClickOnADayPicksItAndOtherCellsDoNothing) {
          }) {
         SCOPED_TRACE(c.what);
         pick(c.start);
-        QTest::mousePress(form.Paintbox1, Qt::LeftButton, {}, cell_centre(c.press_cell));
-        QTest::mouseRelease(form.Paintbox1, Qt::LeftButton, {}, cell_centre(c.release_cell));
-        EXPECT_EQ(str(form.mc1->date()), str(c.expected));
+        QTest::mousePress(parts(form).Paintbox1, Qt::LeftButton, {}, cell_centre(c.press_cell));
+        QTest::mouseRelease(parts(form).Paintbox1, Qt::LeftButton, {}, cell_centre(c.release_cell));
+        EXPECT_EQ(str(parts(form).mc1->date()), str(c.expected));
     }
     // Outside the grid.
     pick(QDate(2000, 1, 15));
-    QTest::mouseClick(form.Paintbox1, Qt::LeftButton, {}, QPoint(20, 40));
-    EXPECT_EQ(str(form.mc1->date()), "2000-01-15");
-    EXPECT_TRUE(form.mc1->hasFocus());
+    QTest::mouseClick(parts(form).Paintbox1, Qt::LeftButton, {}, QPoint(20, 40));
+    EXPECT_EQ(str(parts(form).mc1->date()), "2000-01-15");
+    EXPECT_TRUE(parts(form).mc1->hasFocus());
 }
 
 TEST_F(Navigation, HeuteReturnsToTodayByClickAndAltH) {
-    QPushButton* heute = form.button1;
+    QPushButton* heute = parts(form).button1;
     EXPECT_EQ(heute->text(), QStringLiteral("&Heute"));
-    EXPECT_EQ(heute->parentWidget(), form.Panel1);
+    EXPECT_EQ(heute->parentWidget(), parts(form).Panel1);
     EXPECT_EQ(heute->geometry().topLeft(), QPoint(321, 8));
     EXPECT_EQ(heute->height(), 24);
     EXPECT_GE(heute->width(), QFontMetrics(heute->font()).horizontalAdvance(QStringLiteral("Heute")));
@@ -274,20 +274,20 @@ TEST_F(Navigation, HeuteReturnsToTodayByClickAndAltH) {
     const QDate today = to_qdate(Date());
     pick(QDate(2003, 12, 5));
     QTest::mouseClick(heute, Qt::LeftButton);
-    EXPECT_EQ(str(form.mc1->date()), str(today));
+    EXPECT_EQ(str(parts(form).mc1->date()), str(today));
     EXPECT_EQ(sheet_month(), title_of(today));
-    EXPECT_TRUE(form.mc1->hasFocus());
+    EXPECT_TRUE(parts(form).mc1->hasFocus());
 
     pick(QDate(2003, 12, 5));
-    QTest::keyClick(form.mc1, Qt::Key_H, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.mc1->date() == today; })) << str(form.mc1->date());
-    EXPECT_TRUE(form.mc1->hasFocus());
+    QTest::keyClick(parts(form).mc1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parts(form).mc1->date() == today; })) << str(parts(form).mc1->date());
+    EXPECT_TRUE(parts(form).mc1->hasFocus());
 }
 
 TEST_F(Navigation, TheDropDownCalendarStartsItsWeeksOnSunday) {
     ASSERT_EQ(QLocale().firstDayOfWeek(), Qt::Monday);  // German
     pick(QDate(2025, 4, 15));
-    QTest::mouseClick(form.mc1, Qt::LeftButton, {}, QPoint(form.mc1->width() - 8, form.mc1->height() / 2));
+    QTest::mouseClick(parts(form).mc1, Qt::LeftButton, {}, QPoint(parts(form).mc1->width() - 8, parts(form).mc1->height() / 2));
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_TRUE(popup);
     auto* calendar = popup->findChild<QCalendarWidget*>();
@@ -300,7 +300,7 @@ TEST_F(Navigation, TheDropDownCalendarStartsItsWeeksOnSunday) {
     // A day picked in it goes to the picker.
     calendar->setSelectedDate(QDate(2025, 6, 7));
     QTest::keyClick(calendar->findChild<QAbstractItemView*>(), Qt::Key_Return);
-    EXPECT_EQ(str(form.mc1->date()), "2025-06-07");
+    EXPECT_EQ(str(parts(form).mc1->date()), "2025-06-07");
     EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
@@ -406,22 +406,22 @@ TEST_F(Navigation, TypedDatesLandAsTyped) {
         SCOPED_TRACE(c.script);
         pick(start);
         play(QString::fromUtf8(c.script));
-        EXPECT_EQ(str(form.mc1->date()), str(c.expected));
+        EXPECT_EQ(str(parts(form).mc1->date()), str(c.expected));
         EXPECT_EQ(sheet_month(), title_of(c.expected));
         EXPECT_EQ(edit->text().toStdString(), c.text);
-        const Shown shown = form.mc1->shows_wrong_date()     ? wrong
-                            : form.mc1->shows_pending_text() ? pending
+        const Shown shown = parts(form).mc1->shows_wrong_date()     ? wrong
+                            : parts(form).mc1->shows_pending_text() ? pending
                                                              : taken;
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(edit->font().italic(), c.shown == pending);
-        QTest::keyClick(form.mc1, Qt::Key_Escape);  // leave no text behind
+        QTest::keyClick(parts(form).mc1, Qt::Key_Escape);  // leave no text behind
     }
 }
 
 TEST_F(Navigation, EachChangeOfTheDateIsSignalledOnce) {
     pick(QDate(2025, 4, 15));
     std::vector<QDate> changes;
-    QObject::connect(form.mc1, &DatePicker::dateChanged, [&](QDate date) { changes.push_back(date); });
+    QObject::connect(parts(form).mc1, &DatePicker::dateChanged, [&](QDate date) { changes.push_back(date); });
     play(QStringLiteral("{month}31.01.2031{Enter}"));
     play(QStringLiteral("{A}31.01.2031{Enter}"));  // the same date again
     ASSERT_FALSE(changes.empty());
@@ -449,8 +449,8 @@ TEST_F(Navigation, TheTooltipSaysWhyATextIsNoDate) {
         pick(QDate(2025, 4, 15));
         play(QString::fromUtf8(c.script));
         EXPECT_EQ(edit->toolTip().toStdString(), c.tooltip);
-        EXPECT_EQ(form.mc1->toolTip(), edit->toolTip());
-        QTest::keyClick(form.mc1, Qt::Key_Escape);
+        EXPECT_EQ(parts(form).mc1->toolTip(), edit->toolTip());
+        QTest::keyClick(parts(form).mc1, Qt::Key_Escape);
     }
 }
 
@@ -463,7 +463,7 @@ TEST_F(Navigation, AWrongDateIsRedUntilCorrected) {
     EXPECT_EQ(sheet_month(), QStringLiteral("Januar 2031"));
     EXPECT_FALSE(edit->toolTip().isEmpty());
     play(QStringLiteral("{month}03"));
-    EXPECT_EQ(str(form.mc1->date()), "2031-03-31");
+    EXPECT_EQ(str(parts(form).mc1->date()), "2031-03-31");
     EXPECT_EQ(red_pixels(), 0);
     EXPECT_TRUE(edit->toolTip().isEmpty());
 }
@@ -471,21 +471,21 @@ TEST_F(Navigation, AWrongDateIsRedUntilCorrected) {
 TEST_F(Navigation, LeavingTheFieldTakesADateAndDropsTheRest) {
     pick(QDate(2025, 4, 15));
     play(QStringLiteral("{month}1"));
-    form.mc1->clearFocus();
-    EXPECT_EQ(str(form.mc1->date()), "2025-01-15");
+    parts(form).mc1->clearFocus();
+    EXPECT_EQ(str(parts(form).mc1->date()), "2025-01-15");
     EXPECT_EQ(edit->text(), QStringLiteral("15.01.2025"));
 
-    form.mc1->setFocus();
+    parts(form).mc1->setFocus();
     play(QStringLiteral("{day}31"));
-    form.mc1->clearFocus();
-    EXPECT_EQ(str(form.mc1->date()), "2025-01-31");
+    parts(form).mc1->clearFocus();
+    EXPECT_EQ(str(parts(form).mc1->date()), "2025-01-31");
 
-    form.mc1->setFocus();
+    parts(form).mc1->setFocus();
     play(QStringLiteral("{A}31.02.2031"));
-    form.mc1->clearFocus();
-    EXPECT_EQ(str(form.mc1->date()), "2025-01-31");
+    parts(form).mc1->clearFocus();
+    EXPECT_EQ(str(parts(form).mc1->date()), "2025-01-31");
     EXPECT_EQ(edit->text(), QStringLiteral("31.01.2025"));
-    EXPECT_FALSE(form.mc1->shows_wrong_date());
+    EXPECT_FALSE(parts(form).mc1->shows_wrong_date());
 }
 
 TEST_F(Navigation, TheDisplayFormatFollowsTheLocale) {
@@ -547,37 +547,37 @@ TEST_F(Navigation, TypingWorksInOtherLocalesFormats) {
              {french, "d MMMM yyyy", "{A}1 ju", start, "1 ju"},
          }) {
         SCOPED_TRACE(c.locale.name().toStdString() + " " + c.script);
-        form.mc1->setLocale(c.locale);
-        form.mc1->setDisplayFormat(*c.format ? QString::fromUtf8(c.format) : picker_display_format(c.locale));
+        parts(form).mc1->setLocale(c.locale);
+        parts(form).mc1->setDisplayFormat(*c.format ? QString::fromUtf8(c.format) : picker_display_format(c.locale));
         pick(start);
         play(QString::fromUtf8(c.script));
-        EXPECT_EQ(str(form.mc1->date()), str(c.expected));
+        EXPECT_EQ(str(parts(form).mc1->date()), str(c.expected));
         EXPECT_EQ(edit->text().toStdString(), c.text);
-        QTest::keyClick(form.mc1, Qt::Key_Escape);
+        QTest::keyClick(parts(form).mc1, Qt::Key_Escape);
     }
 }
 
 TEST_F(Navigation, FieldsOfAFormatWithMonthNamesStepAndTakeKeys) {
-    form.mc1->setDisplayFormat(QStringLiteral("d. MMMM yyyy"));
+    parts(form).mc1->setDisplayFormat(QStringLiteral("d. MMMM yyyy"));
     pick(QDate(2025, 4, 15));
     EXPECT_EQ(edit->text(), QStringLiteral("15. April 2025"));
     click_text(edit->text().size());  // the year
-    QTest::keyClick(form.mc1, Qt::Key_Up);
-    EXPECT_EQ(str(form.mc1->date()), "2026-04-15");
+    QTest::keyClick(parts(form).mc1, Qt::Key_Up);
+    EXPECT_EQ(str(parts(form).mc1->date()), "2026-04-15");
     click_text(0);  // the day
-    QTest::keyClick(form.mc1, Qt::Key_Up);
-    EXPECT_EQ(str(form.mc1->date()), "2026-04-16");
-    QTest::keyClick(form.mc1, Qt::Key_PageDown);
-    EXPECT_EQ(str(form.mc1->date()), "2026-05-16");
+    QTest::keyClick(parts(form).mc1, Qt::Key_Up);
+    EXPECT_EQ(str(parts(form).mc1->date()), "2026-04-16");
+    QTest::keyClick(parts(form).mc1, Qt::Key_PageDown);
+    EXPECT_EQ(str(parts(form).mc1->date()), "2026-05-16");
     click_text(6);  // the month
-    QTest::keyClicks(form.mc1, QStringLiteral("dez"));
-    QTest::keyClick(form.mc1, Qt::Key_Tab);
-    EXPECT_EQ(str(form.mc1->date()), "2026-12-16");
+    QTest::keyClicks(parts(form).mc1, QStringLiteral("dez"));
+    QTest::keyClick(parts(form).mc1, Qt::Key_Tab);
+    EXPECT_EQ(str(parts(form).mc1->date()), "2026-12-16");
 }
 
 TEST_F(Navigation, ScreenReadersReadThePickerAsAComboBoxWithItsText) {
     pick(QDate(2025, 4, 15));
-    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(form.mc1);
+    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(parts(form).mc1);
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->role(), QAccessible::ComboBox);
     EXPECT_EQ(picker->text(QAccessible::Name), QStringLiteral("Gregorianischer Kalender"));

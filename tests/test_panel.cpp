@@ -268,6 +268,40 @@ TEST(QuarterMarks, RoundPhotographsOfTheFourQuarters) {
     }
 }
 
+// A paint event must not throw: with picture sheets that fail to load, the
+// entries draw their texts without marks, and the line reports the error
+// once, however often it is painted, and again for a new set of marks.
+TEST(PhaseLine, APictureSheetThatFailsToLoadIsReportedOnceAndTheTextsAreDrawn) {
+    const auto failing = QuarterMarks([](qreal) -> PictureSheets {
+        throw std::runtime_error("Das Bild der Mondphasen :/moon_phases.png fehlt oder hat die falsche Größe.");
+    });
+    QWidget panel;
+    panel.resize(500, 41);
+    auto* line = new PhaseLine(&panel, failing);
+    line->setGeometry(0, 0, 500, 41);
+    QStringList reported;
+    QObject::connect(line, &PhaseLine::failed, [&](const QString& message) { reported << message; });
+    const QTimeZone utc = QTimeZone::utc();
+    line->set_phases(QStringLiteral("Dezember 2026"),
+                     {{Quarter::FullMoon, QDateTime(QDate(2026, 12, 24), QTime(1, 28), utc)},
+                      {Quarter::NewMoon, QDateTime(QDate(2026, 12, 9), QTime(0, 52), utc)}});
+    panel.show();
+    QImage first, second;
+    EXPECT_NO_THROW(first = panel.grab().toImage());
+    EXPECT_NO_THROW(second = panel.grab().toImage());
+    EXPECT_EQ(reported, QStringList{QStringLiteral(
+                            "Das Bild der Mondphasen :/moon_phases.png fehlt oder hat die falsche Größe.")});
+    // The texts are drawn: dark pixels right of where the marks would be.
+    const PhaseEntry* entry = line->entries().front();
+    bool text_drawn = false;
+    for (int x = entry->x() + QuarterMarks::mark_size + 4; x < entry->geometry().right(); ++x)
+        for (int y = 0; y < 41; ++y) text_drawn = text_drawn || qGray(first.pixel(x, y)) < 100;
+    EXPECT_TRUE(text_drawn);
+    line->set_marks(failing);
+    EXPECT_NO_THROW(panel.grab());
+    EXPECT_EQ(reported.size(), 2);
+}
+
 // --- the window -------------------------------------------------------------
 
 namespace {
@@ -302,20 +336,20 @@ class PanelWindow : public ::testing::Test {
 protected:
     TForm1 form;
 
-    void pick(int year, int month, int day) { form.mc1->setDate(QDate(year, month, day)); }
+    void pick(int year, int month, int day) { parts(form).mc1->setDate(QDate(year, month, day)); }
 
-    QStringList entry_texts() const {
+    QStringList entry_texts() {
         QStringList texts;
-        for (const PhaseEntry* entry : form.phases1->entries()) texts << entry->text();
+        for (const PhaseEntry* entry : parts(form).phases1->entries()) texts << entry->text();
         return texts;
     }
     QString tooltip_of_day(int day) {
-        const QDate date = form.mc1->date();
+        const QDate date = parts(form).mc1->date();
         const int cell = first_cell_index(DayOfWeek(to_datetime(date)), date.day()) + day - 1;
-        const QPoint p = SheetGeometry(form.Paintbox1->size()).cell(cell % 7, cell / 7).center();
+        const QPoint p = SheetGeometry(parts(form).Paintbox1->size()).cell(cell % 7, cell / 7).center();
         QToolTip::hideText();
-        QHelpEvent help(QEvent::ToolTip, p, form.Paintbox1->mapToGlobal(p));
-        QApplication::sendEvent(form.Paintbox1, &help);
+        QHelpEvent help(QEvent::ToolTip, p, parts(form).Paintbox1->mapToGlobal(p));
+        QApplication::sendEvent(parts(form).Paintbox1, &help);
         return help.isAccepted() ? QToolTip::text() : QString();
     }
     QImage client() {
@@ -325,8 +359,8 @@ protected:
 
 TEST_F(PanelWindow, FindsTheMonthsPhasesOncePerMonth) {
     int queries = 0;
-    form.set_time_zone(berlin);
-    form.set_phase_function([&](TDateTime from, TDateTime to) {
+    parts(form).set_time_zone(berlin);
+    parts(form).set_phase_function([&](TDateTime from, TDateTime to) {
         ++queries;
         return principal_phases(from, to);
     });
@@ -334,12 +368,12 @@ TEST_F(PanelWindow, FindsTheMonthsPhasesOncePerMonth) {
     EXPECT_EQ(queries, 2);  // the replacement's own query (January 2000), then December
     EXPECT_EQ(entry_texts().join(QStringLiteral(" | ")).toStdString(),
               "1. 07:09 | 9. 01:52 | 17. 06:43 | 24. 02:28 | 30. 19:59");
-    const PhaseEntry* full = form.phases1->entries().at(3);
+    const PhaseEntry* full = parts(form).phases1->entries().at(3);
     EXPECT_EQ(full->toolTip().toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
 
     // Repaints, tooltips and other days of the month ask no more.
     form.show();
-    form.Paintbox1->repaint();
+    parts(form).Paintbox1->repaint();
     pick(2026, 12, 31);
     tooltip_of_day(24);
     EXPECT_EQ(queries, 2);
@@ -351,8 +385,8 @@ TEST_F(PanelWindow, FindsTheMonthsPhasesOncePerMonth) {
 
 TEST_F(PanelWindow, FiveEntriesFitRightOfThePicker) {
     // Five entries with the widest texts: two-digit days, hours and minutes.
-    form.set_time_zone(berlin);
-    form.set_phase_function([](TDateTime, TDateTime) {
+    parts(form).set_time_zone(berlin);
+    parts(form).set_phase_function([](TDateTime, TDateTime) {
         std::vector<PhaseEvent> events;
         for (int day : {10, 16, 22, 28, 30})
             events.push_back({Quarter::FullMoon, tt_at(at(berlin, 2026, 12, day, 20, 58))});
@@ -360,9 +394,9 @@ TEST_F(PanelWindow, FiveEntriesFitRightOfThePicker) {
     });
     pick(2026, 12, 1);
     form.show();
-    const QList<PhaseEntry*> entries = form.phases1->entries();
+    const QList<PhaseEntry*> entries = parts(form).phases1->entries();
     ASSERT_EQ(entries.size(), 5);
-    const QRect line = form.phases1->geometry();
+    const QRect line = parts(form).phases1->geometry();
     EXPECT_GE(line.left(), 381);  // right of the picker and the button beside it
     EXPECT_LE(line.right(), 864);
     EXPECT_EQ(line.height(), 41);
@@ -380,12 +414,12 @@ TEST_F(PanelWindow, FiveEntriesFitRightOfThePicker) {
 TEST_F(PanelWindow, FollowsTheSystemsTimeZone) {
     // main set TZ to New York; the window was given no zone.
     pick(2019, 7, 1);
-    ASSERT_EQ(form.phases1->entries().size(), 5);
-    EXPECT_EQ(form.phases1->entries().back()->toolTip().toStdString(), "Neumond: Mittwoch, 31. Juli 2019, 23:12 EDT");
+    ASSERT_EQ(parts(form).phases1->entries().size(), 5);
+    EXPECT_EQ(parts(form).phases1->entries().back()->toolTip().toStdString(), "Neumond: Mittwoch, 31. Juli 2019, 23:12 EDT");
 }
 
 TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
-    form.set_time_zone(berlin);
+    parts(form).set_time_zone(berlin);
     form.show();
     pick(2026, 12, 15);
     const QRegularExpression measures(QStringLiteral("^zu \\d{1,3} % beleuchtet · \\d{3}\\.\\d{3} km entfernt$"));
@@ -416,8 +450,8 @@ TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
 
 TEST_F(PanelWindow, AFailingPhaseSearchLeavesTheSheetAndIsReportedOnce) {
     BoxWatcher boxes;
-    form.set_time_zone(berlin);
-    form.set_phase_function([](TDateTime from, TDateTime to) {
+    parts(form).set_time_zone(berlin);
+    parts(form).set_phase_function([](TDateTime from, TDateTime to) {
         std::uint16_t y, m, d;
         DecodeDate(from + 2, y, m, d);
         if (y == 2004 && m == 2) throw EInvalidOp("Ungültige Gleitkommaoperation");
@@ -425,10 +459,10 @@ TEST_F(PanelWindow, AFailingPhaseSearchLeavesTheSheetAndIsReportedOnce) {
     });
     form.show();
     pick(2004, 1, 15);
-    ASSERT_FALSE(form.phases1->entries().isEmpty());
+    ASSERT_FALSE(parts(form).phases1->entries().isEmpty());
 
     pick(2004, 2, 10);
-    EXPECT_TRUE(form.phases1->entries().isEmpty());
+    EXPECT_TRUE(parts(form).phases1->entries().isEmpty());
     ASSERT_TRUE(wait_until([&] { return boxes.texts.size() == 1; }));
     EXPECT_EQ(boxes.texts[0], QString::fromUtf8(EInvalidOp("Ungültige Gleitkommaoperation").what()));
     // The sheet of February is there, whole.
@@ -439,17 +473,17 @@ TEST_F(PanelWindow, AFailingPhaseSearchLeavesTheSheetAndIsReportedOnce) {
 
     // Repaints and other days of the month stay silent; the next month is
     // found again.
-    form.Paintbox1->repaint();
+    parts(form).Paintbox1->repaint();
     pick(2004, 2, 20);
     pick(2004, 3, 1);
-    EXPECT_EQ(form.phases1->entries().size(), 4);
+    EXPECT_EQ(parts(form).phases1->entries().size(), 4);
     let_any_report_open();
     EXPECT_EQ(boxes.texts.size(), 1u);
     QToolTip::hideText();
 }
 
 TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
-    form.set_time_zone(berlin);
+    parts(form).set_time_zone(berlin);
     form.show();
     pick(2026, 12, 15);
     // With a screen reader listening, Qt asks for the interfaces while the
@@ -457,22 +491,22 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     QAccessible::setActive(true);
     {
         TForm1 listened;
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(listened.phases1)->role(), QAccessible::List);
-        QAccessibleInterface* days = QAccessible::queryAccessibleInterface(listened.Paintbox1);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(parts(listened).phases1)->role(), QAccessible::List);
+        QAccessibleInterface* days = QAccessible::queryAccessibleInterface(parts(listened).Paintbox1);
         EXPECT_EQ(days->role(), QAccessible::List);
         // Listeners are told of days that go and come with the month.
         listened.show();
-        listened.mc1->setDate(QDate(2026, 1, 31));
+        parts(listened).mc1->setDate(QDate(2026, 1, 31));
         ASSERT_NE(days->child(30), nullptr);
-        listened.mc1->setDate(QDate(2026, 2, 1));
+        parts(listened).mc1->setDate(QDate(2026, 2, 1));
         EXPECT_EQ(days->childCount(), 28);
-        listened.mc1->setDate(QDate(2026, 3, 1));
+        parts(listened).mc1->setDate(QDate(2026, 3, 1));
         ASSERT_EQ(days->childCount(), 31);
         EXPECT_TRUE(days->child(30)->text(QAccessible::Name).startsWith(QStringLiteral("Dienstag, 31. März 2026")));
     }
     QAccessible::setActive(false);
 
-    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(form.Paintbox1);
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(parts(form).Paintbox1);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->text(QAccessible::Name).toStdString(), "Dezember 2026");
     EXPECT_EQ(sheet->role(), QAccessible::List);
@@ -485,7 +519,7 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     EXPECT_EQ(sheet->indexOfChild(day24), 23);
     // Day 24 is a Thursday in the fourth row.
     const QRect cell = SheetGeometry(QSize(865, 581)).cell(4, 3);
-    EXPECT_EQ(day24->rect(), QRect(form.Paintbox1->mapToGlobal(cell.topLeft()), cell.size()));
+    EXPECT_EQ(day24->rect(), QRect(parts(form).Paintbox1->mapToGlobal(cell.topLeft()), cell.size()));
     const QPoint centre = day24->rect().center();
     EXPECT_EQ(sheet->childAt(centre.x(), centre.y()), day24);
     EXPECT_EQ(sheet->child(31), nullptr);
@@ -500,7 +534,7 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
         QStringLiteral("Sonntag, 1. Februar 2026 · Vollmond um 23:09 MEZ\n")));
 
     // The phase line: a list of the entries' full texts.
-    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(form.phases1);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(parts(form).phases1);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->role(), QAccessible::List);
     EXPECT_EQ(line->text(QAccessible::Name).toStdString(), "Mondphasen Februar 2026");
@@ -553,12 +587,12 @@ struct PlacedWindow {
     }
     QStringList entries() const {
         QStringList texts;
-        for (const PhaseEntry* entry : form->phases1->entries()) texts << entry->toolTip();
+        for (const PhaseEntry* entry : parts(*form).phases1->entries()) texts << entry->toolTip();
         return texts;
     }
     QString horizon(int year, int month, int day) {
-        form->mc1->setDate(QDate(year, month, day));
-        return form->model()->day_text(day).section(QLatin1Char('\n'), 3, 3);
+        parts(*form).mc1->setDate(QDate(year, month, day));
+        return parts(*form).model()->day_text(day).section(QLatin1Char('\n'), 3, 3);
     }
 };
 
@@ -575,16 +609,34 @@ TEST(Place, TheZoneGivesThePlaceAndItsClock) {
              {"UTC", "", "UTC", "Kein Ort: die Zeiten sind die der Zeitzone UTC."},
              {"Foo/Bar", "", "UTC", "Die Zeitzone „Foo/Bar“ ist unbekannt; die Zeiten sind in UTC."}}) {
         PlacedWindow window(c.zone);
-        const std::optional<Place>& place = window.form->model()->place();
+        const std::optional<Place>& place = parts(*window.form).model()->place();
         EXPECT_EQ(place ? place->name.toStdString() : "", c.place) << c.zone;
-        EXPECT_EQ(window.form->model()->zone().id().toStdString(), c.clock) << c.zone;
-        EXPECT_TRUE(window.form->Panel1->toolTip().startsWith(QString::fromUtf8(c.panel)))
-            << window.form->Panel1->toolTip().toStdString();
+        EXPECT_EQ(parts(*window.form).model()->zone().id().toStdString(), c.clock) << c.zone;
+        EXPECT_TRUE(parts(*window.form).Panel1->toolTip().startsWith(QString::fromUtf8(c.panel)))
+            << parts(*window.form).Panel1->toolTip().toStdString();
         // Without a place the days offer to pick one, and no file is written.
         if (!place)
             EXPECT_EQ(window.horizon(2026, 12, 24).toStdString(),
                       "Mondaufgang und -untergang: einen Ort wählen mit Alt+O");
         EXPECT_FALSE(QFile::exists(window.settings_file));
+    }
+}
+
+// The picture is for 12:00 TT: the tooltip says "(12 Uhr)" only where that
+// is noon on the shown clock within the hour, and the clock's time elsewhere.
+TEST(Place, ThePicturesInstantOnTheClock) {
+    struct Case { const char* zone; int year, month, day; const char* second_line; };
+    for (const Case& c : std::vector<Case>{
+             {"Europe/Berlin", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr)"},
+             {"Europe/Berlin", 2026, 7, 15, "Zunehmende Sichel · Mondalter 1,2 Tage (12 Uhr UT, hier 13:59 MESZ)"},
+             {"Pacific/Apia", 2026, 12, 9,
+              "Neumond · Mondalter 0,4 Tage (12 Uhr UT, hier 10. Dezember 00:59 +13)"},
+             {"America/New_York", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr UT, hier 06:59 EST)"}}) {
+        PlacedWindow window(c.zone);
+        parts(*window.form).mc1->setDate(QDate(c.year, c.month, c.day));
+        EXPECT_EQ(parts(*window.form).model()->day_text(c.day).section(QLatin1Char('\n'), 1, 1).toStdString(),
+                  c.second_line)
+            << c.zone;
     }
 }
 
@@ -597,19 +649,22 @@ TEST(Place, MoonriseAndMoonsetOfTheDays) {
              {2026, 12, 24, "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)"},
              {2026, 12, 1, "Monduntergang 12:45 · kein Mondaufgang (Berlin, MEZ)"},
              {2026, 12, 17, "Mondaufgang 12:01 · kein Monduntergang (Berlin, MEZ)"},
+             // The clock changes between the two: each time has its zone.
+             {2024, 3, 31, "Mondaufgang 01:12 MEZ · Monduntergang 08:44 MESZ (Berlin)"},
+             {2024, 10, 27, "Mondaufgang 02:04 MESZ · Monduntergang 15:24 MEZ (Berlin)"},
              {2200, 1, 31, "Mondaufgang und -untergang ohne Uhrzeit (Berlin)"}})
         EXPECT_EQ(window.horizon(c.year, c.month, c.day).toStdString(), c.line);
 
-    window.form->pick_place(city("Longyearbyen", 78.22, 15.65, "Arctic/Longyearbyen", Place::Origin::Picked));
+    parts(*window.form).pick_place(city("Longyearbyen", 78.22, 15.65, "Arctic/Longyearbyen", Place::Origin::Picked));
     EXPECT_EQ(window.horizon(2026, 12, 8).toStdString(), "Mond den ganzen Tag unter dem Horizont (Longyearbyen, MEZ)");
     EXPECT_EQ(window.horizon(2026, 12, 24).toStdString(), "Mond den ganzen Tag über dem Horizont (Longyearbyen, MEZ)");
     // Every event of the month is on its own day's line, in time order.
-    window.form->mc1->setDate(QDate(2026, 12, 1));
-    const std::vector<LocalHorizonEvent>& events = window.form->model()->horizon_events();
+    parts(*window.form).mc1->setDate(QDate(2026, 12, 1));
+    const std::vector<LocalHorizonEvent>& events = parts(*window.form).model()->horizon_events();
     ASSERT_FALSE(events.empty());
     for (std::size_t i = 1; i < events.size(); ++i) EXPECT_LT(events[i - 1].local, events[i].local);
     for (const LocalHorizonEvent& e : events) {
-        const QString line = window.form->model()->day_text(e.local.date().day()).section(QLatin1Char('\n'), 3);
+        const QString line = parts(*window.form).model()->day_text(e.local.date().day()).section(QLatin1Char('\n'), 3);
         EXPECT_TRUE(line.contains(e.local.toString(QStringLiteral("HH:mm")))) << line.toStdString();
     }
 }
@@ -620,13 +675,13 @@ TEST(Place, MoonriseAndMoonsetOfTheDays) {
 TEST(Place, ABerlinUserWhoPicksSydney) {
     PlacedWindow window("Europe/Berlin");
     TForm1& form = *window.form;
-    form.mc1->setDate(QDate(2026, 12, 15));
+    parts(form).mc1->setDate(QDate(2026, 12, 15));
     ASSERT_EQ(window.entries().at(3).toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
 
-    form.pick_place(city("Sydney", -33.86785, 151.20732, "Australia/Sydney", Place::Origin::Picked));
+    parts(form).pick_place(city("Sydney", -33.86785, 151.20732, "Australia/Sydney", Place::Origin::Picked));
     EXPECT_EQ(window.entries().at(3).toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 12:28 AEDT");
     EXPECT_TRUE(window.horizon(2026, 12, 24).endsWith(QStringLiteral("(Sydney, AEDT)")));
-    EXPECT_TRUE(form.model()->southern());
+    EXPECT_TRUE(parts(form).model()->southern());
     QFile file(window.settings_file);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
@@ -636,14 +691,14 @@ TEST(Place, ABerlinUserWhoPicksSydney) {
     // The next start shows Sydney again.
     {
         PlacedWindow again("Europe/Berlin", saved);
-        ASSERT_TRUE(again.form->model()->place());
-        EXPECT_EQ(again.form->model()->place()->name.toStdString(), "Sydney");
+        ASSERT_TRUE(parts(*again.form).model()->place());
+        EXPECT_EQ(parts(*again.form).model()->place()->name.toStdString(), "Sydney");
     }
 
-    form.use_zone_place();
+    parts(form).use_zone_place();
     EXPECT_FALSE(QFile::exists(window.settings_file));
-    EXPECT_EQ(form.model()->place()->name.toStdString(), "Berlin");
-    EXPECT_FALSE(form.model()->southern());
+    EXPECT_EQ(parts(form).model()->place()->name.toStdString(), "Berlin");
+    EXPECT_FALSE(parts(form).model()->southern());
     EXPECT_EQ(window.entries().at(3).toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
 }
 
@@ -651,7 +706,7 @@ TEST(Place, ABerlinUserWhoPicksSydney) {
 TEST(Place, ANonsenseSettingLeavesTheZonesPlaceAndTheFile) {
     const QByteArray nonsense = "[Place]\nname=Nirgendwo\nlatitude=95\nlongitude=10\nzone=Europe/Berlin\n";
     PlacedWindow window("Europe/Berlin", nonsense);
-    EXPECT_EQ(window.form->model()->place()->name.toStdString(), "Berlin");
+    EXPECT_EQ(parts(*window.form).model()->place()->name.toStdString(), "Berlin");
     QFile file(window.settings_file);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), nonsense);
@@ -665,7 +720,7 @@ TEST(Place, SydneySeesTheMoonTurned) {
     TForm1& form = *window.form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.mc1->setDate(QDate(2026, 12, 15));
+    parts(form).mc1->setDate(QDate(2026, 12, 15));
     const auto age = [](TDateTime t) { return moon_age(t); };
     const QImage south = compose_month_sheet(QSize(865, 581), 1.0, EncodeDate(2026, 12, 15),
                                              turned_pictures(sheets()), age);
@@ -676,7 +731,7 @@ TEST(Place, SydneySeesTheMoonTurned) {
     const QuarterMarks south_marks = make_quarter_marks(turned_pictures(sheets()));
     for (qreal ratio : {1.0, 2.0})
         for (Quarter q : {Quarter::FirstQuarter, Quarter::LastQuarter})
-            EXPECT_EQ(form.phases1->marks().at(q, ratio), south_marks.at(q, ratio));
+            EXPECT_EQ(parts(form).phases1->marks().at(q, ratio), south_marks.at(q, ratio));
 }
 
 // What a screen reader is told when the month changes: a name change for
@@ -688,14 +743,14 @@ TEST_F(PanelWindow, ScreenReadersAreToldOfANewMonth) {
         QString name;
     };
     std::vector<Heard> heard;
-    form.set_time_zone(berlin);
+    parts(form).set_time_zone(berlin);
     form.show();
     pick(2026, 1, 31);
     observe_accessibility_events([&](QAccessibleEvent* event) {
         QAccessibleInterface* about = event->accessibleInterface();
         heard.push_back({event->type(), about ? about->text(QAccessible::Name) : QString()});
     });
-    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(form.Paintbox1);
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(parts(form).Paintbox1);
     ASSERT_EQ(sheet->childCount(), 31);
     for (int i = 0; i < 31; ++i) ASSERT_NE(sheet->child(i), nullptr);  // as a reader walks them
 
@@ -729,6 +784,10 @@ int main(int argc, char** argv) {
     qputenv("TZ", "America/New_York");
     tzset();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A home of its own: the test location of the setting lies under the
+    // home, where other test programs may have left a pick.
+    const QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
     QApplication application(argc, argv);
     // The setting of a picked place, if any test writes one, goes to a test
     // location, and a user's own pick never reaches the tests.

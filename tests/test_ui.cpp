@@ -214,6 +214,20 @@ TEST(SheetCalendar, FirstCellIsTheSameForEveryDayOfAMonth) {
                                            static_cast<std::uint16_t>(d));
             EXPECT_EQ(first_cell_index(DayOfWeek(t), d), c.first) << c.year << "-" << c.month << "-" << d;
         }
+        // The grid of the month: day to cell and back, no day in the cells
+        // before the first and after the last.
+        const MonthGrid grid(QDate(c.year, c.month, 17));
+        EXPECT_EQ(grid.first_cell(), c.first);
+        EXPECT_EQ(grid.days(), days);
+        for (int cell = -1; cell < 42; ++cell) {
+            const int day = grid.day_at(cell);
+            if (cell < c.first || cell >= c.first + days) {
+                EXPECT_EQ(day, 0) << c.year << "-" << c.month << " cell " << cell;
+            } else {
+                EXPECT_EQ(day, cell - c.first + 1);
+                EXPECT_EQ(grid.cell_of(day), cell);
+            }
+        }
     }
 }
 
@@ -528,13 +542,13 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form, patience_ms));
     }
-    void pick(int year, int month, int day) { form.mc1->setDate(QDate(year, month, day)); }
+    void pick(int year, int month, int day) { parts(form).mc1->setDate(QDate(year, month, day)); }
 
     // The tooltip over a point of the sheet; empty if none is shown.
     QString tooltip_at(QPoint p) {
         QToolTip::hideText();
-        QHelpEvent help(QEvent::ToolTip, p, form.Paintbox1->mapToGlobal(p));
-        QApplication::sendEvent(form.Paintbox1, &help);
+        QHelpEvent help(QEvent::ToolTip, p, parts(form).Paintbox1->mapToGlobal(p));
+        QApplication::sendEvent(parts(form).Paintbox1, &help);
         return help.isAccepted() ? QToolTip::text() : QString();
     }
 };
@@ -552,30 +566,30 @@ TEST_F(MainWindow, ComponentsSizesTextsAndColours) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
 
-    EXPECT_EQ(form.Paintbox1->geometry(), QRect(0, 0, 865, 581));
-    EXPECT_EQ(form.Panel1->geometry(), QRect(0, 581, 865, 41));
-    EXPECT_EQ(form.Panel1->font().pixelSize(), 13);
-    EXPECT_EQ(form.label1->text(), QStringLiteral("Gregorianischer Kalender"));
-    EXPECT_EQ(form.label1->pos(), QPoint(16, 14));
-    EXPECT_EQ(form.label1->font().pixelSize(), 12);
-    EXPECT_EQ(form.label1->buddy(), form.mc1);
-    EXPECT_EQ(form.mc1->geometry(), QRect(184, 8, 129, 24));
-    EXPECT_TRUE(form.mc1->calendarPopup());
-    EXPECT_EQ(form.mc1->minimumDate(), QDate(1752, 9, 14));
-    EXPECT_EQ(form.mc1->maximumDate(), QDate(9999, 12, 31));
-    EXPECT_TRUE(form.mc1->displayFormat().contains(QStringLiteral("yyyy")));
-    EXPECT_TRUE(form.image1->isHidden());
-    EXPECT_EQ(form.image1->Picture().normal.size(), QSize(602, 315));
-    EXPECT_EQ(form.image1->Picture().large.size(), QSize(1204, 630));
+    EXPECT_EQ(parts(form).Paintbox1->geometry(), QRect(0, 0, 865, 581));
+    EXPECT_EQ(parts(form).Panel1->geometry(), QRect(0, 581, 865, 41));
+    EXPECT_EQ(parts(form).Panel1->font().pixelSize(), 13);
+    EXPECT_EQ(parts(form).label1->text(), QStringLiteral("Gregorianischer Kalender"));
+    EXPECT_EQ(parts(form).label1->pos(), QPoint(16, 14));
+    EXPECT_EQ(parts(form).label1->font().pixelSize(), 12);
+    EXPECT_EQ(parts(form).label1->buddy(), parts(form).mc1);
+    EXPECT_EQ(parts(form).mc1->geometry(), QRect(184, 8, 129, 24));
+    EXPECT_TRUE(parts(form).mc1->calendarPopup());
+    EXPECT_EQ(parts(form).mc1->minimumDate(), QDate(1752, 9, 14));
+    EXPECT_EQ(parts(form).mc1->maximumDate(), QDate(9999, 12, 31));
+    EXPECT_TRUE(parts(form).mc1->displayFormat().contains(QStringLiteral("yyyy")));
+    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("image1")), nullptr);  // a cache, no hidden widget
+    EXPECT_EQ(parts(form).image1->Picture().normal.size(), QSize(602, 315));
+    EXPECT_EQ(parts(form).image1->Picture().large.size(), QSize(1204, 630));
 
     // The picker takes the focus (also by a click); the sheet and the phase
     // line's entries are stops of the Tab chain after it, but a click
     // leaves the focus where it is; nothing else takes it.
-    EXPECT_EQ(form.mc1->focusPolicy() & Qt::ClickFocus, Qt::ClickFocus);
-    EXPECT_EQ(form.Paintbox1->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(parts(form).mc1->focusPolicy() & Qt::ClickFocus, Qt::ClickFocus);
+    EXPECT_EQ(parts(form).Paintbox1->focusPolicy(), Qt::TabFocus);
     for (QWidget* w : form.findChildren<QWidget*>()) {
-        if (w->focusPolicy() == Qt::NoFocus || w == form.mc1 || form.mc1->isAncestorOf(w)) continue;
-        EXPECT_TRUE(w == form.Paintbox1 || qobject_cast<PhaseEntry*>(w)) << w->metaObject()->className();
+        if (w->focusPolicy() == Qt::NoFocus || w == parts(form).mc1 || parts(form).mc1->isAncestorOf(w)) continue;
+        EXPECT_TRUE(w == parts(form).Paintbox1 || qobject_cast<PhaseEntry*>(w)) << w->metaObject()->className();
         EXPECT_EQ(w->focusPolicy(), Qt::TabFocus) << w->metaObject()->className();
     }
 
@@ -587,35 +601,35 @@ TEST_F(MainWindow, ComponentsSizesTextsAndColours) {
     EXPECT_EQ(at(whole, 5, 5), white);
     EXPECT_EQ(at(whole, 5, 600), light);
     EXPECT_EQ(at(whole, 860, 618), light);
-    const QRect caption = form.label1->geometry().translated(form.Panel1->pos());
+    const QRect caption = parts(form).label1->geometry().translated(parts(form).Panel1->pos());
     EXPECT_GT(count(whole, caption, qRgb(0, 0, 128)), 10);
 }
 
 TEST_F(MainWindow, FirstActivationSetsTodayLaterOnesKeepThePickedDate) {
     const QDate today = to_qdate(Date());
-    ASSERT_NE(form.mc1->date(), today);
+    ASSERT_NE(parts(form).mc1->date(), today);
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&form, &activate);
-    EXPECT_EQ(form.mc1->date(), today);
+    EXPECT_EQ(parts(form).mc1->date(), today);
 
     pick(2003, 12, 5);
     QEvent again(QEvent::WindowActivate);
     QApplication::sendEvent(&form, &again);
     show_window();  // shown and activated by the platform
-    EXPECT_EQ(form.mc1->date(), QDate(2003, 12, 5));
+    EXPECT_EQ(parts(form).mc1->date(), QDate(2003, 12, 5));
 }
 
 TEST_F(MainWindow, ShowingTheWindowShowsTodaysMonth) {
     show_window();
     const QDate today = to_qdate(Date());
-    EXPECT_EQ(form.mc1->date(), today);
+    EXPECT_EQ(parts(form).mc1->date(), today);
     EXPECT_TRUE(shows(compose_month_sheet(sheet_size, 1.0, to_datetime(today), sheets(), real_age)));
 }
 
 TEST_F(MainWindow, PickerChangeRedrawsTheNewMonthAtOnce) {
     show_window();
     std::vector<TDateTime> asked;
-    form.set_age_function([&](TDateTime t) {
+    parts(form).set_age_function([&](TDateTime t) {
         asked.push_back(t);
         return moon_age(t);
     });
@@ -625,7 +639,7 @@ TEST_F(MainWindow, PickerChangeRedrawsTheNewMonthAtOnce) {
     ASSERT_EQ(asked.size(), 31u);
     EXPECT_EQ(asked.front(), EncodeDate(2003, 12, 1) + 0.5);
     EXPECT_EQ(asked.back(), EncodeDate(2003, 12, 31) + 0.5);
-    EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Dezember 2003"));
+    EXPECT_EQ(parts(form).Paintbox1->accessibleName(), QStringLiteral("Dezember 2003"));
     EXPECT_TRUE(shows(sheet_of(2003, 12, 5)));
 
     // Two changes before the next paint event: the screen shows the second
@@ -635,7 +649,7 @@ TEST_F(MainWindow, PickerChangeRedrawsTheNewMonthAtOnce) {
     pick(2004, 2, 29);
     ASSERT_EQ(asked.size(), 31u + 29u);
     EXPECT_EQ(asked[31], EncodeDate(2004, 2, 1) + 0.5);
-    EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("Februar 2004"));
+    EXPECT_EQ(parts(form).Paintbox1->accessibleName(), QStringLiteral("Februar 2004"));
     EXPECT_TRUE(shows(sheet_of(2004, 2, 1)));
 }
 
@@ -648,26 +662,26 @@ TEST_F(MainWindow, AWheelBurstComputesOnlyTheLastMonthAndRepaintsComputeNothing)
     pick(2003, 12, 5);
     ASSERT_TRUE(shows(sheet_of(2003, 12, 5)));
     std::vector<TDateTime> asked;
-    form.set_age_function([&](TDateTime t) {
+    parts(form).set_age_function([&](TDateTime t) {
         asked.push_back(t);
         return moon_age(t);
     });
     const QPointF centre(400, 300);
     for (int notch = 0; notch < 200; ++notch) {
-        QWheelEvent wheel(centre, form.Paintbox1->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+        QWheelEvent wheel(centre, parts(form).Paintbox1->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form.Paintbox1, &wheel);
+        QApplication::sendEvent(parts(form).Paintbox1, &wheel);
     }
-    EXPECT_EQ(form.mc1->date(), QDate(2020, 8, 5));
-    EXPECT_EQ(form.Paintbox1->accessibleName(), QStringLiteral("August 2020"));
+    EXPECT_EQ(parts(form).mc1->date(), QDate(2020, 8, 5));
+    EXPECT_EQ(parts(form).Paintbox1->accessibleName(), QStringLiteral("August 2020"));
     EXPECT_TRUE(asked.empty());
     ASSERT_TRUE(shows(sheet_of(2020, 8, 5)));
     ASSERT_EQ(asked.size(), 31u);
     EXPECT_EQ(asked.front(), EncodeDate(2020, 8, 1) + 0.5);
 
     asked.clear();
-    form.Paintbox1->repaint();
-    form.Paintbox1->update();
+    parts(form).Paintbox1->repaint();
+    parts(form).Paintbox1->update();
     QTest::qWait(50);
     tooltip_at(cell_rect(12).center());
     QToolTip::hideText();
@@ -742,7 +756,7 @@ protected:
     BoxLog boxes;
 
     FailingSheet() {
-        form.set_age_function([this](TDateTime t) -> long double {
+        parts(form).set_age_function([this](TDateTime t) -> long double {
             std::uint16_t y, m, d;
             DecodeDate(t, y, m, d);
             if (auto it = failing.find(m); it != failing.end()) it->second();
@@ -790,8 +804,8 @@ TEST_F(FailingSheet, AFailingMonthIsReportedOnceAndLeavesTheSheetBlank) {
 
     // Repaints and another day of the same month fail alike, silently, and
     // the sheet stays blank.
-    for (int i = 0; i < 3; ++i) form.Paintbox1->repaint();
-    form.Paintbox1->update();
+    for (int i = 0; i < 3; ++i) parts(form).Paintbox1->repaint();
+    parts(form).Paintbox1->update();
     pick(2004, 2, 20);
     QTest::qWait(quiet_ms);
     EXPECT_EQ(boxes.shown.size(), 1u);
@@ -811,17 +825,17 @@ TEST_F(FailingSheet, TypingADateThroughAFailingMonthKeepsEveryKeystroke) {
     // to the next field by itself once one is full).  From the second digit
     // of the month on, the picker reads a February, and every February fails.
     failing[2] = [] { throw invalid_op; };
-    form.mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    parts(form).mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     show_window();
     pick(2004, 1, 15);
     ASSERT_TRUE(shows(sheet_of(2004, 1, 15)));
-    ASSERT_EQ(QApplication::focusWidget(), form.mc1);
-    form.mc1->select_field(DateField::Day);
+    ASSERT_EQ(QApplication::focusWidget(), parts(form).mc1);
+    parts(form).mc1->select_field(DateField::Day);
 
     type(QStringLiteral("10022007"), typing_gap_ms);
     key(Qt::Key_Return, typing_gap_ms);
     EXPECT_TRUE(boxes.shown.empty()) << "a box opened while the user was typing";
-    EXPECT_EQ(form.mc1->date(), QDate(2007, 2, 10));
+    EXPECT_EQ(parts(form).mc1->date(), QDate(2007, 2, 10));
 
     // Once the user stops, one box reports February 2007 (February 2004,
     // passed on the way, shares it), and the sheet is blank.
@@ -830,7 +844,7 @@ TEST_F(FailingSheet, TypingADateThroughAFailingMonthKeepsEveryKeystroke) {
     EXPECT_TRUE(shows_blank());
     QTest::qWait(quiet_ms);
     EXPECT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(form.mc1->date(), QDate(2007, 2, 10));
+    EXPECT_EQ(parts(form).mc1->date(), QDate(2007, 2, 10));
 }
 
 TEST_F(FailingSheet, ARunOfWheelStepsThroughFailingMonthsOpensOneBox) {
@@ -839,15 +853,15 @@ TEST_F(FailingSheet, ARunOfWheelStepsThroughFailingMonthsOpensOneBox) {
     show_window();
     pick(2004, 2, 15);
     ASSERT_TRUE(box_count_reaches(1));
-    form.mc1->select_field(DateField::Year);
+    parts(form).mc1->select_field(DateField::Year);
     for (int step = 0; step < 30; ++step) {
-        const QPointF centre = QRectF(form.mc1->rect()).center();
-        QWheelEvent wheel(centre, form.mc1->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+        const QPointF centre = QRectF(parts(form).mc1->rect()).center();
+        QWheelEvent wheel(centre, parts(form).mc1->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form.mc1, &wheel);
+        QApplication::sendEvent(parts(form).mc1, &wheel);
         QTest::qWait(wheel_gap_ms);
     }
-    EXPECT_EQ(form.mc1->date(), QDate(2034, 2, 15));  // every step taken
+    EXPECT_EQ(parts(form).mc1->date(), QDate(2034, 2, 15));  // every step taken
     EXPECT_EQ(boxes.shown.size(), 1u) << "a box opened in the middle of the run";
     ASSERT_TRUE(box_count_reaches(2));
     QTest::qWait(quiet_ms);
@@ -890,7 +904,7 @@ TEST_F(FailingSheet, TwoFailingMonthsInARowShareOneBoxWithTheLatestMessage) {
 TEST_F(FailingSheet, TheWindowTakesInputWhileABoxIsOpen) {
     failing[2] = [] { throw invalid_op; };
     boxes.keep_open = true;
-    form.mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    parts(form).mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     show_window();
     pick(2004, 2, 10);
     ASSERT_TRUE(box_count_reaches(1));
@@ -904,12 +918,12 @@ TEST_F(FailingSheet, TheWindowTakesInputWhileABoxIsOpen) {
     EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form, patience_ms));
-    ASSERT_EQ(QApplication::focusWidget(), form.mc1);
+    ASSERT_EQ(QApplication::focusWidget(), parts(form).mc1);
 
-    form.mc1->select_field(DateField::Day);
-    QTest::keyClicks(form.mc1, QStringLiteral("05032004"));
-    QTest::keyClick(form.mc1, Qt::Key_Return);
-    EXPECT_EQ(form.mc1->date(), QDate(2004, 3, 5));
+    parts(form).mc1->select_field(DateField::Day);
+    QTest::keyClicks(parts(form).mc1, QStringLiteral("05032004"));
+    QTest::keyClick(parts(form).mc1, Qt::Key_Return);
+    EXPECT_EQ(parts(form).mc1->date(), QDate(2004, 3, 5));
     EXPECT_TRUE(shows(sheet_of(2004, 3, 5)));
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(boxes.shown.size(), 1u);
@@ -924,7 +938,7 @@ TEST_F(FailingSheet, AFailureAtFirstShowIsReportedOnce) {
     EXPECT_TRUE(shows_blank());
     QTest::qWait(quiet_ms);
     EXPECT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(form.mc1->date(), to_qdate(Date()));
+    EXPECT_EQ(parts(form).mc1->date(), to_qdate(Date()));
 }
 
 TEST_F(FailingSheet, AnErrorThatIsNoExceptionClassIsReportedAsUnknown) {

@@ -5,7 +5,8 @@
 # the file appears and Debian's python3-icalendar reads it.  Saving over that
 # file again brings the save dialog's question, whose default keeps the file;
 # a refused range keeps the years' dialog open, and a cancelled long export
-# writes nothing.
+# writes nothing.  Qt's file dialog keeps no state under the home
+# (~/.config/QtProject.conf): Quendar keeps one setting, and none here.
 #
 #   test_export.sh QUENDAR
 #
@@ -153,6 +154,10 @@ wait_for 20 window_gone 'Mondphasen exportieren' || fail "Escape did not cancel 
 sleep 0.5
 [ -e "$home/Documents/Mondphasen-2000-2999.ics" ] && fail "a cancelled export wrote its file"
 [ "$(ls -A "$home/Documents")" = Mondphasen-2026.ics ] || fail "a cancelled export left $(ls -A "$home/Documents")"
+
+step "Qt's save dialog left no state of its own: nothing but the exports under the home"
+left=$(cd "$home" && find . -type f | sort)
+[ "$left" = "./Documents/Mondphasen-2026.ics" ] || fail "files under the home besides the export: $left"
 
 step "close the window"
 close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"

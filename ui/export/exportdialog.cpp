@@ -9,14 +9,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
 
+#include "accessibility/sheetaccessible.h"
+#include "export/exportjob.h"
 #include "export/icalexport.h"
+#include "model/germantexts.h"
 #include "phases.h"
 
 namespace quendar {
@@ -40,43 +43,23 @@ QString documents_folder() {
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-void warn(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, title, text);
-}
-
-// Declines the focus widget's claim on export_key (its ShortcutOverride) in
-// one window, so that the key goes to the shortcut.
-class ExportKeyClaim : public QObject {
-public:
-    ExportKeyClaim(QWidget* window, QObject* parent) : QObject(parent), window_(window) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ShortcutOverride) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!widget || widget->window() != window_ || key->keyCombination() != export_key[0]) return false;
-        event->ignore();
-        return true;
-    }
-
-private:
-    QWidget* window_;
-};
-
 }  // namespace
 
 QShortcut* add_export_shortcut(QWidget* window, std::function<void()> open) {
     auto* shortcut = new QShortcut(export_key, window);
     QObject::connect(shortcut, &QShortcut::activated, window, std::move(open));
-    QCoreApplication::instance()->installEventFilter(new ExportKeyClaim(window, shortcut));
     return shortcut;
 }
 
 ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(parent) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QStringLiteral("Die Hauptphasen des Mondes der Jahre"), this);
+    auto* intro = new QLabel(QStringLiteral("Die Hauptphasen des Mondes dieser Jahre werden als iCalendar-Datei gespeichert:"), this);
+    intro->setWordWrap(true);
     layout->addWidget(intro);
+    // What a screen reader reads after the title: a whole sentence.
+    setAccessibleDescription(QStringLiteral("Die Hauptphasen des Mondes der gewählten Jahre werden als "
+                                            "iCalendar-Datei gespeichert."));
 
     auto* years = new QGridLayout;
     from = year_box(shown_year, QStringLiteral("Erstes Jahr"), this);
@@ -92,9 +75,10 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     years->setColumnStretch(4, 1);
     layout->addLayout(years);
 
+    // No accessible name of its own: a label's text is its name, so that a
+    // screen reader reads the reason, not a heading.
     message = new QLabel(this);
     message->setWordWrap(true);
-    message->setAccessibleName(QStringLiteral("Hinweis"));
     QPalette warning_palette = message->palette();
     warning_palette.setColor(QPalette::WindowText, QColor(176, 0, 0));
     message->setPalette(warning_palette);
@@ -111,28 +95,58 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     layout->addWidget(buttons);
 
     // The reason shows while typing, and goes as soon as the range is good.
-    connect(from, &QSpinBox::valueChanged, this, &ExportYearsDialog::show_range_error);
-    connect(to, &QSpinBox::valueChanged, this, &ExportYearsDialog::show_range_error);
+    connect(from, &QSpinBox::textChanged, this, &ExportYearsDialog::show_range_error);
+    connect(to, &QSpinBox::textChanged, this, &ExportYearsDialog::show_range_error);
 
     // Wide enough for the title and for the longest reason on two lines.
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("M")) * 34);
+    from->installEventFilter(this);
+    to->installEventFilter(this);
     from->setFocus();
     from->selectAll();
 }
 
+QString ExportYearsDialog::range_error() const {
+    // An emptied box keeps its last value in QSpinBox: it would export a
+    // year the user no longer sees.
+    if (from->cleanText().isEmpty()) return QStringLiteral("Bitte das erste Jahr eingeben.");
+    if (to->cleanText().isEmpty()) return QStringLiteral("Bitte das letzte Jahr eingeben.");
+    return export_range_error(first_year(), last_year());
+}
+
 void ExportYearsDialog::show_range_error() {
-    const QString error = export_range_error(first_year(), last_year());
+    const QString error = range_error();
     message->setText(error);
     message->setVisible(!error.isEmpty());
     adjustSize();
 }
 
+bool ExportYearsDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in an emptied box: QSpinBox would put its last year back before
+    // the dialog sees the key, and export that year unseen.
+    if (event->type() == QEvent::KeyPress && (watched == from || watched == to)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && static_cast<QSpinBox*>(watched)->cleanText().isEmpty()) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void ExportYearsDialog::accept() {
-    // Enter in a box takes the typed year first.
-    from->interpretText();
-    to->interpretText();
+    // Enter in a box takes the typed year first; not an emptied box's old
+    // year.
+    if (!from->cleanText().isEmpty() && !to->cleanText().isEmpty()) {
+        from->interpretText();
+        to->interpretText();
+    }
     show_range_error();
-    if (message->isVisible()) return;
+    if (message->isVisible()) {
+        // The focus stays in the box: the reason is told, not only shown.
+        announce(this, message->text());
+        return;
+    }
     QDialog::accept();
 }
 
@@ -141,60 +155,180 @@ QString default_export_name(int first_year, int last_year) {
     return QStringLiteral("Mondphasen-%1-%2.ics").arg(first_year).arg(last_year);
 }
 
-void export_phases(QWidget* parent, int shown_year, const QTimeZone& zone) {
-    export_phases(parent, shown_year, zone,
-                  [](TDateTime from, TDateTime to) { return principal_phases(from, to); });
+// --- the flow ---
+
+namespace {
+
+// How long a computation runs before its progress shows.
+constexpr int progress_delay_ms = 400;
+
+QMessageBox* open_warning(QWidget* parent, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    return box;
 }
 
-void export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases) {
-    ExportYearsDialog years(shown_year, parent);
-    if (years.exec() != QDialog::Accepted) return;
-    const int first = years.first_year(), last = years.last_year();
+}  // namespace
 
-    QFileDialog save(parent, QStringLiteral("Mondphasen speichern"), documents_folder(),
-                     QStringLiteral("iCalendar-Dateien (*.ics);;Alle Dateien (*)"));
+ExportFlow::ExportFlow(QWidget* parent, int shown_year, const QTimeZone& zone, PhaseFunction phases)
+    : QObject(parent), parent_(parent), shown_year_(shown_year), zone_(zone), phases_(std::move(phases)) {
+    ask_years();
+}
+
+ExportFlow::~ExportFlow() = default;
+
+void ExportFlow::ask_years() {
+    auto* years = new ExportYearsDialog(shown_year_, parent_);
+    years->setAttribute(Qt::WA_DeleteOnClose);
+    connect(years, &QDialog::finished, this, [this, years](int result) {
+        guarded([&] {
+            if (result != QDialog::Accepted) return end();
+            first_ = years->first_year();
+            last_ = years->last_year();
+            ask_file();
+        });
+    });
+    years->open();
+}
+
+void ExportFlow::ask_file() {
+    auto* save = new QFileDialog(parent_, QStringLiteral("Mondphasen speichern"),
+                                 path_.isEmpty() ? documents_folder() : QFileInfo(path_).absolutePath(),
+                                 QStringLiteral("iCalendar-Dateien (*.ics);;Alle Dateien (*)"));
+    save->setAttribute(Qt::WA_DeleteOnClose);
     // Qt's own dialog: the same on every desktop, and driven by the keyboard
     // as described above.  It asks before it replaces a file.
-    save.setOption(QFileDialog::DontUseNativeDialog);
-    save.setAcceptMode(QFileDialog::AcceptSave);
-    save.setFileMode(QFileDialog::AnyFile);
-    save.setDefaultSuffix(QStringLiteral("ics"));
-    save.selectFile(default_export_name(first, last));
+    save->setOption(QFileDialog::DontUseNativeDialog);
+    save->setAcceptMode(QFileDialog::AcceptSave);
+    save->setFileMode(QFileDialog::AnyFile);
+    save->setDefaultSuffix(QStringLiteral("ics"));
+    save->selectFile(path_.isEmpty() ? default_export_name(first_, last_) : QFileInfo(path_).fileName());
     // Qt focuses the file-name field of a save dialog; select the default
     // name in it too, so that a typed name or path replaces it.  Done once the
     // dialog is up, when the field has taken the focus.
-    QTimer::singleShot(0, &save, [&save] {
-        if (auto* field = qobject_cast<QLineEdit*>(save.focusWidget())) field->selectAll();
+    QTimer::singleShot(0, save, [save] {
+        if (auto* field = qobject_cast<QLineEdit*>(save->focusWidget())) field->selectAll();
     });
-    if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return;
-    const QString path = save.selectedFiles().constFirst();
+    connect(save, &QDialog::finished, this, [this, save](int result) {
+        guarded([&] {
+            const QStringList files = save->selectedFiles();
+            if (result != QDialog::Accepted || files.isEmpty()) return end();
+            file_chosen(files.constFirst());
+        });
+    });
+    save->open();
+}
 
-    QByteArray text;
-    {
-        // A long range takes seconds; it can be followed and cancelled.
-        const QString years = first == last ? QStringLiteral("des Jahres %1").arg(first)
-                                            : QStringLiteral("der Jahre %1 bis %2").arg(first).arg(last);
-        QProgressDialog progress(QStringLiteral("Die Mondphasen %1 werden berechnet …").arg(years),
-                                 QStringLiteral("Abbrechen"), first, last + 1, parent);
-        progress.setWindowTitle(title);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        try {
-            text = phases_icalendar(PhaseExport{first, last, zone, QDateTime::currentDateTimeUtc()}, phases,
-                                    [&](int year) {
-                                        progress.setValue(year);
-                                        return !progress.wasCanceled();
-                                    });
-        } catch (const std::exception& e) {
-            progress.cancel();
-            warn(parent, QStringLiteral("Die Mondphasen konnten nicht berechnet werden: %1")
-                             .arg(QString::fromUtf8(e.what())));
-            return;
-        }
-        progress.setValue(last + 1);
+void ExportFlow::file_chosen(const QString& path) {
+    path_ = path;
+    // A new name after a failed write: what was computed is kept.
+    if (computation_ && computation_->done()) return write();
+    computation_ = std::make_unique<ExportComputation>(
+        PhaseExport{first_, last_, zone_, QDateTime::currentDateTimeUtc()}, phases_);
+    connect(computation_.get(), &ExportComputation::finished, this, [this] { guarded([this] { computed(); }); });
+    // A range that takes a moment shows its progress, which can cancel it.
+    QTimer::singleShot(progress_delay_ms, this, [this] {
+        guarded([this] {
+            if (!ended_ && computation_ && !computation_->done()) show_progress();
+        });
+    });
+}
+
+void ExportFlow::show_progress() {
+    auto* progress = new QDialog(parent_);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(progress);
+    const QString years = first_ == last_ ? QStringLiteral("des Jahres %1").arg(first_)
+                                          : QStringLiteral("der Jahre %1 bis %2").arg(first_).arg(last_);
+    auto* label = new QLabel(QStringLiteral("Die Mondphasen %1 werden berechnet …").arg(years), progress);
+    layout->addWidget(label);
+    bar_ = new QProgressBar(progress);
+    bar_->setRange(0, computation_->years());
+    bar_->setAccessibleName(label->text());
+    layout->addWidget(bar_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, progress);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(buttons, &QDialogButtonBox::rejected, progress, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(computation_.get(), &ExportComputation::progress, bar_, &QProgressBar::setValue);
+    // Escape or "Abbrechen": the workers start no further year, and
+    // nothing is written.
+    connect(progress, &QDialog::rejected, this, [this] {
+        if (computation_) computation_->cancel();
+        end();
+    });
+    progress_ = progress;
+    progress->open();
+}
+
+void ExportFlow::computed() {
+    if (progress_) {
+        progress_->disconnect(this);
+        progress_->close();
     }
-    if (text.isEmpty()) return;  // cancelled: nothing is written
-    if (const auto failure = write_file_atomically(path, text)) warn(parent, *failure);
+    const ExportText& result = computation_->result();
+    if (!result.error.isEmpty()) return fail(result.error);
+    write();
+}
+
+void ExportFlow::write() {
+    const std::optional<QString> failure = write_file_atomically(path_, computation_->result().text);
+    if (!failure) {
+        emit saved(path_);
+        return end();
+    }
+    // The computation is kept: another name needs no new one.
+    QMessageBox* box = open_warning(parent_, *failure);
+    box->setInformativeText(QStringLiteral("Die berechneten Mondphasen lassen sich unter einem anderen Namen speichern."));
+    QPushButton* other = box->addButton(QStringLiteral("&Anderer Name…"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("&Verwerfen"), QMessageBox::RejectRole);
+    box->setDefaultButton(other);
+    connect(box, &QMessageBox::finished, this, [this, box, other] {
+        guarded([&] {
+            if (box->clickedButton() == other) return ask_file();
+            end();
+        });
+    });
+    box->open();
+}
+
+void ExportFlow::fail(const QString& text) {
+    QMessageBox* box = open_warning(parent_, text);
+    box->setStandardButtons(QMessageBox::Ok);
+    connect(box, &QMessageBox::finished, this, &ExportFlow::end);
+    box->open();
+}
+
+void ExportFlow::guarded(const std::function<void()>& step) noexcept {
+    // Qt calls the flow's steps: an exception ends the flow with a warning,
+    // and goes no further.
+    try {
+        step();
+    } catch (...) {
+        try {
+            if (!ended_) fail(message_of(std::current_exception()));
+        } catch (...) {
+            end();
+        }
+    }
+}
+
+void ExportFlow::end() {
+    if (std::exchange(ended_, true)) return;
+    if (computation_) computation_->cancel();
+    emit finished();
+    deleteLater();
+}
+
+ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone) {
+    return export_phases(parent, shown_year, zone,
+                         [](TDateTime from, TDateTime to) { return principal_phases(from, to); });
+}
+
+ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases) {
+    return new ExportFlow(parent, shown_year, zone, phases);
 }
 
 }  // namespace quendar

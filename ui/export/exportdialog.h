@@ -1,11 +1,18 @@
-// "Mondphasen exportieren…": the years, the file, the writing.  Works from the
-// keyboard alone: the years' dialog opens with the shown year in both boxes
-// and Enter accepts it; the save dialog opens with its file-name field
-// focused and the default name selected, so that a typed path and Enter save.
+// "Mondphasen exportieren…": the years, the file, the computation, the
+// writing.  Works from the keyboard alone: the years' dialog opens with the
+// shown year in both boxes and Enter accepts it; the save dialog opens with
+// its file-name field focused and the default name selected, so that a typed
+// path and Enter save.
+//
+// The flow never blocks the window: its dialogs are window-modal and opened
+// with open(), not exec(), the phases are computed on worker threads
+// (exportjob.h) behind a progress that cancels at once, and the window
+// repaints and keeps its timers meanwhile.
 #pragma once
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
@@ -14,13 +21,22 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "model/monthevents.h"
 
+class QFileDialog;
+class QMessageBox;
+class QProgressBar;
+
 namespace quendar {
 
+class ExportComputation;
+
 // The range of years to export.  Accepting a range that export_range_error
-// refuses keeps the dialog open with the reason shown in message.
+// refuses, or a box left empty, keeps the dialog open with the reason shown
+// in message (whose text is what screen readers read as its name) and told
+// to screen readers.
 class ExportYearsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,27 +52,72 @@ public:
 
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The reason the boxes' years cannot be exported; empty if they can.
+    QString range_error() const;
     void show_range_error();
 };
 
 // "Mondphasen-2026.ics", or "Mondphasen-2026-2030.ics" for a range.
 QString default_export_name(int first_year, int last_year);
 
-// Asks for the years and the file and writes the principal phases of those
-// years there (see phases_icalendar), with the days of untimed phases in
-// zone.  Failures are shown in a warning box; nothing is written then.
-void export_phases(QWidget* parent, int shown_year, const QTimeZone& zone);
+// One run of "Mondphasen exportieren…": the years' dialog, the save dialog,
+// the computation with its progress, the writing.  A failed write offers
+// another name for what was computed.  Deletes itself when it ends.
+class ExportFlow : public QObject {
+    Q_OBJECT
+public:
+    // The principal phases (principal_phases unless given; called from
+    // several threads at once), with the days of untimed phases in zone.
+    ExportFlow(QWidget* parent, int shown_year, const QTimeZone& zone, PhaseFunction phases);
+    ~ExportFlow() override;
+
+signals:
+    // The file was written.
+    void saved(const QString& path);
+    // The flow ended, saved or not; it is deleted right after.
+    void finished();
+
+private:
+    void ask_years();
+    void ask_file();
+    void file_chosen(const QString& path);
+    void computed();
+    void write();
+    void show_progress();
+    void fail(const QString& text);
+    void end();
+    // Runs a step that Qt calls (see exportdialog.cpp).
+    void guarded(const std::function<void()>& step) noexcept;
+
+    QWidget* parent_;
+    int shown_year_;
+    QTimeZone zone_;
+    PhaseFunction phases_;
+    int first_ = 0, last_ = 0;
+    QString path_;
+    std::unique_ptr<ExportComputation> computation_;
+    QPointer<QDialog> progress_;
+    QProgressBar* bar_ = nullptr;
+    bool ended_ = false;
+};
+
+// Starts "Mondphasen exportieren…" over parent and returns at once (see
+// ExportFlow); failures are shown in a warning box, and nothing is written
+// then.
+ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone);
 // The same with another source of the phases (for tests).
-void export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases);
+ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases);
 
 // The key of "Mondphasen exportieren…".
 inline const QKeySequence export_key{Qt::CTRL | Qt::Key_E};
 
-// A shortcut for export_key in window that calls open.  It works also while a
-// text field of the window has the focus: on X11 a line edit (the date
-// picker's) claims Ctrl+E as "end of line" and would keep it from any
-// shortcut.
+// A shortcut for export_key in window that calls open.  A line edit of the
+// window claims Ctrl+E as "end of line" on X11: the date picker declines it
+// (DatePicker::decline_shortcut), so that the key reaches the shortcut.
 QShortcut* add_export_shortcut(QWidget* window, std::function<void()> open);
 
 }  // namespace quendar

@@ -95,28 +95,42 @@ QString export_range_error(int first_year, int last_year) {
     return {};
 }
 
+QByteArray icalendar_head() {
+    return "BEGIN:VCALENDAR\r\n"
+           "VERSION:2.0\r\n"
+           "PRODID:-//Quendar//Mondphasen//DE\r\n"
+           "CALSCALE:GREGORIAN\r\n" +
+           content_line("X-WR-CALNAME", escape_ical_text(QStringLiteral("Mondphasen")));
+}
+
+QByteArray icalendar_foot() {
+    return "END:VCALENDAR\r\n";
+}
+
+QByteArray year_icalendar_events(const PhaseExport& request, int year, const PhaseFunction& phases) {
+    const QString stamp = utc_stamp(request.stamp);
+    // A day's margin on each side covers the rounding to the minute; the
+    // zone's date decides below.
+    const TDateTime from = clamped_to_range(tt_of_midnight(QDate(year, 1, 1), request.zone).days - 1.0);
+    const TDateTime to = clamped_to_range(tt_of_midnight(QDate(year + 1, 1, 1), request.zone).days + 1.0);
+    QByteArray text;
+    for (const PhaseEvent& event : phases(from, to)) {
+        if (nearest_minute(civil_time(TtInstant{event.instant}, request.zone)).date().year() == year)
+            text += event_lines(event, request.zone, stamp);
+    }
+    return text;
+}
+
 QByteArray phases_icalendar(const PhaseExport& request, const PhaseFunction& phases, const ExportProgress& progress) {
     const QString refused = export_range_error(request.first_year, request.last_year);
     if (!refused.isEmpty()) throw EConvertError(refused.toStdString());
 
-    QByteArray text = "BEGIN:VCALENDAR\r\n"
-                      "VERSION:2.0\r\n"
-                      "PRODID:-//Quendar//Mondphasen//DE\r\n"
-                      "CALSCALE:GREGORIAN\r\n";
-    text += content_line("X-WR-CALNAME", escape_ical_text(QStringLiteral("Mondphasen")));
-    const QString stamp = utc_stamp(request.stamp);
+    QByteArray text = icalendar_head();
     for (int year = request.first_year; year <= request.last_year; ++year) {
         if (progress && !progress(year)) return {};
-        // A day's margin on each side covers the rounding to the minute;
-        // the zone's date decides below.
-        const TDateTime from = clamped_to_range(tt_of_midnight(QDate(year, 1, 1), request.zone).days - 1.0);
-        const TDateTime to = clamped_to_range(tt_of_midnight(QDate(year + 1, 1, 1), request.zone).days + 1.0);
-        for (const PhaseEvent& event : phases(from, to)) {
-            if (nearest_minute(civil_time(TtInstant{event.instant}, request.zone)).date().year() == year)
-                text += event_lines(event, request.zone, stamp);
-        }
+        text += year_icalendar_events(request, year, phases);
     }
-    text += "END:VCALENDAR\r\n";
+    text += icalendar_foot();
     return text;
 }
 

@@ -52,6 +52,14 @@ using ExportProgress = std::function<bool(int year)>;
 QByteArray phases_icalendar(const PhaseExport& request, const PhaseFunction& phases,
                             const ExportProgress& progress = {});
 
+// The pieces of phases_icalendar, for computing the years apart (exportjob.h):
+// the calendar's head and foot, and the VEVENTs of the phases of one year
+// on request.zone's clock (phases is asked once; throws what it throws).
+// head + the years' events in order + foot is phases_icalendar's text.
+QByteArray icalendar_head();
+QByteArray icalendar_foot();
+QByteArray year_icalendar_events(const PhaseExport& request, int year, const PhaseFunction& phases);
+
 // A TEXT value escaped as RFC 5545, 3.3.11 asks: backslash, semicolon and
 // comma with a backslash, line breaks (LF, CR LF or CR) as "\n".
 QString escape_ical_text(const QString& text);

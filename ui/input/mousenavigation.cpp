@@ -65,10 +65,8 @@ int SheetNavigation::cell_at(QPoint point) const { return SheetGeometry(sheet_->
 
 void SheetNavigation::pick_day(int cell) {
     const QDate shown = picker_->date();
-    // first_cell_index counts the days of the week from Sunday = 1, QDate
-    // from Monday = 1.
-    const int day = cell - first_cell_index(shown.dayOfWeek() % 7 + 1, shown.day()) + 1;
-    if (day < 1 || day > shown.daysInMonth()) return;
+    const int day = MonthGrid(shown).day_at(cell);
+    if (day == 0) return;
     const QDate date(shown.year(), shown.month(), day);
     if (date >= picker_->minimumDate() && date <= picker_->maximumDate()) picker_->setDate(date);
 }

@@ -16,12 +16,24 @@ const QLocale& german() {
 
 constexpr long double seconds_per_hour = 3600.0L;
 
-// " (12 Uhr)", or where the clock lies more than an hour from TT, how far:
-// " (12 Uhr TT, auf der Uhr 2,5 Tage früher)".  TT runs ahead of UT by
-// Delta T, so 12:00 TT comes earlier on the clock.
-QString picture_instant(long double delta_t_seconds) {
+// When the picture is for: " (12 Uhr)" where 12:00 TT is noon on the shown
+// clock within the hour; elsewhere the instant on that clock,
+// " (12 Uhr UT, hier 13:59 MESZ)", " (12 Uhr UT, hier 10. Dezember 01:00
+// +13)"; and where the clock lies more than an hour from TT (Delta T, far
+// from the present), how far: " (12 Uhr TT, auf der Uhr 2,5 Tage früher)".
+// TT runs ahead of UT by Delta T, so 12:00 TT comes earlier on the clock.
+QString picture_instant(const DayFacts& facts, QDate day) {
+    const long double delta_t_seconds = facts.delta_t_seconds;
     const long double hours = std::fabs(delta_t_seconds) / seconds_per_hour;
-    if (hours <= 1.0L) return QStringLiteral(" (12 Uhr)");
+    if (hours <= 1.0L) {
+        const QDateTime& local = facts.picture_local;
+        if (!local.isValid() || std::abs(QDateTime(day, QTime(12, 0), local.timeZone()).secsTo(local)) <= 3600)
+            return QStringLiteral(" (12 Uhr)");
+        const QString clock = local.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + german_zone_name(local);
+        if (local.date() == day) return QStringLiteral(" (12 Uhr UT, hier %1)").arg(clock);
+        return QStringLiteral(" (12 Uhr UT, hier %1 %2)")
+            .arg(german().toString(local.date(), QStringLiteral("d. MMMM")), clock);
+    }
     const QString way = delta_t_seconds > 0 ? QStringLiteral("früher") : QStringLiteral("später");
     const QString span = hours < 36.0L
         ? german().toString(static_cast<double>(hours), 'f', 1) + QStringLiteral(" Stunden")
@@ -86,21 +98,30 @@ QString phase_on_day_text(const LocalPhase& phase) {
 }
 
 QString horizon_line(const DayHorizon& day, const QString& place_name, const QString& zone_name) {
-    const QString where = QStringLiteral(" (%1, %2)").arg(place_name, zone_name);
     if (day.events.empty()) {
         return (day.above ? QStringLiteral("Mond den ganzen Tag über dem Horizont")
-                          : QStringLiteral("Mond den ganzen Tag unter dem Horizont")) + where;
+                          : QStringLiteral("Mond den ganzen Tag unter dem Horizont")) +
+               QStringLiteral(" (%1, %2)").arg(place_name, zone_name);
     }
+    // The zone's name of each time: on the day the clock changes, the
+    // times before and after the change are in different ones, and each is
+    // named then.
+    QStringList names;
+    for (const LocalHorizonEvent& event : day.events) names << german_zone_name(event.local);
+    const bool one_name = names.count(names.front()) == names.size();
     QStringList parts;
     bool rises = false, sets = false;
-    for (const LocalHorizonEvent& event : day.events) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const LocalHorizonEvent& event = day.events[static_cast<std::size_t>(i)];
         const bool rise = event.crossing == HorizonCrossing::Rise;
         (rise ? rises : sets) = true;
         parts << (rise ? QStringLiteral("Mondaufgang ") : QStringLiteral("Monduntergang ")) +
-                     event.local.toString(QStringLiteral("HH:mm"));
+                     event.local.toString(QStringLiteral("HH:mm")) + (one_name ? QString() : QLatin1Char(' ') + names[i]);
     }
     if (!rises) parts << QStringLiteral("kein Mondaufgang");
     if (!sets) parts << QStringLiteral("kein Monduntergang");
+    const QString where = one_name ? QStringLiteral(" (%1, %2)").arg(place_name, names.front())
+                                   : QStringLiteral(" (%1)").arg(place_name);
     return parts.join(QStringLiteral(" · ")) + where;
 }
 
@@ -131,7 +152,7 @@ QString day_tooltip(int year, int month, int day, const DayPhase& phase, const D
     QString text = QStringLiteral("%1\n%2 · Mondalter %3 Tage%4\nzu %5 % beleuchtet · %6 km entfernt")
                        .arg(date, phase_name(phase.picture),
                             german().toString(static_cast<double>(phase.age), 'f', 1),
-                            picture_instant(facts.delta_t_seconds), QString::number(percent),
+                            picture_instant(facts, QDate(year, month, day)), QString::number(percent),
                             german().toString(static_cast<qlonglong>(kilometres)));
     if (!facts.horizon.isEmpty()) text += QLatin1Char('\n') + facts.horizon;
     for (const QString& line : facts.sky) text += QLatin1Char('\n') + line;

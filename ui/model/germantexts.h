@@ -84,6 +84,10 @@ struct DayFacts {
     // TT; where Delta T exceeds an hour the tooltip says how far that lies
     // from the clock.
     long double delta_t_seconds = 0;
+    // The picture's instant on the shown clock, to the minute; where it is
+    // not noon within the hour (far east or west of the zone's meridian,
+    // summer time), the tooltip says it.  Invalid: not said.
+    QDateTime picture_local = {};
     QStringList sky;  // the day's eclipses, perigee or apogee, a line each
 };
 

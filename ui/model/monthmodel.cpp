@@ -3,6 +3,7 @@
 #include "model/skytexts.h"
 
 #include "horizon.h"
+#include "model/civiltime.h"
 #include "moon.h"
 #include "sheet/phase_pictures.h"
 #include "phases.h"
@@ -94,8 +95,8 @@ QString MonthModel::title() const {
     return sheet_title(date_.year(), date_.month());
 }
 
-int MonthModel::first_cell() const {
-    return first_cell_index(DayOfWeek(to_datetime(date_)), date_.day());
+MonthGrid MonthModel::grid() const {
+    return MonthGrid(date_);
 }
 
 void MonthModel::invalidate() {
@@ -119,15 +120,7 @@ const std::vector<DayPhase>& MonthModel::days() const {
     if (days_) return *days_;
     std::vector<DayPhase> days;
     try {
-        const int year = date_.year(), month = date_.month();
-        int previous = -1;
-        for (int d = 1, n = day_count(); d <= n; ++d) {
-            const TDateTime noon = EncodeDate(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
-                                              static_cast<std::uint16_t>(d)) + 0.5;
-            const long double age = age_(noon);
-            previous = phase_picture_index(age, previous);
-            days.push_back(DayPhase{age, previous});
-        }
+        days = month_day_phases(date_.year(), date_.month(), age_);
     } catch (...) {
         days.clear();
         days_.emplace();
@@ -219,6 +212,7 @@ const std::vector<DayFacts>& MonthModel::facts() const {
             for (const FullMoonDistance& full : month_sky.full_moons)
                 if (full.day == date) day.phase_event += full_moon_size_suffix(full.distance_km);
             day.horizon = horizon_text(date);
+            day.picture_local = nearest_minute(civil_time(TtInstant{to_datetime(date) + 0.5}, zone()));
             day.sky = sky_lines(month_sky, date, zone(), place_name);
         }
     } catch (...) {

@@ -85,8 +85,8 @@ public:
 
     // The month's title, "Dezember 2026".
     QString title() const;
-    // Grid cell of the month's first day (2..8).
-    int first_cell() const;
+    // Where the month's days lie on the sheet.
+    MonthGrid grid() const;
     // Days of the month.
     int day_count() const { return date_.daysInMonth(); }
     // Days on the sheet: those of the month, or none once their ages have

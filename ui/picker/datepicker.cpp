@@ -450,7 +450,9 @@ bool DatePicker::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // The line edit claims its editing keys before the window's
-        // shortcuts (Ctrl+A, Home, digits), not Alt+H.
+        // shortcuts (Ctrl+A, Home, digits), not Alt+H, nor a key the
+        // window keeps for itself.
+        if (declined_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) break;
         edit_->event(event);
         if (event->isAccepted()) return true;
         break;

@@ -28,6 +28,8 @@
 #pragma once
 
 #include <QDate>
+#include <QKeySequence>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QWidget>
@@ -70,6 +72,10 @@ public:
     void setDate(QDate date);
 
     void setDateRange(QDate first, QDate last);
+
+    // A key that the edit field leaves to the window's shortcuts, though it
+    // has a meaning of its own there (Ctrl+E, "end of line" on X11).
+    void decline_shortcut(const QKeySequence& key) { declined_.append(key); }
     QDate minimumDate() const { return first_; }
     QDate maximumDate() const { return last_; }
 
@@ -122,6 +128,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QList<QKeySequence> declined_;  // decline_shortcut
     class Validator;
     enum class Look { Taken, Pending, Wrong };
 

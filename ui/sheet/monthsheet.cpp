@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -96,6 +97,17 @@ int first_cell_index(int day_of_week, int day) {
     return f;
 }
 
+MonthGrid::MonthGrid(int year, int month)
+    : first_cell_(first_cell_index(DayOfWeek(EncodeDate(static_cast<std::uint16_t>(year),
+                                                        static_cast<std::uint16_t>(month), 1)),
+                                   1)),
+      days_(days_in_month(is_leap_year(year), month)) {}
+
+int MonthGrid::day_at(int cell) const {
+    const int day = cell - first_cell_ + 1;
+    return cell >= 0 && day >= 1 && day <= days_ ? day : 0;
+}
+
 QString sheet_title(int year, int month) {
     return text(month_names.at(static_cast<std::size_t>(month))) + QLatin1Char(' ') +
            QString::number(year);
@@ -181,24 +193,45 @@ QImage turned_pictures(const QImage& sheet, int scale) {
     return turned_each(sheet, scale);
 }
 
+std::vector<DayPhase> month_day_phases(int year, int month, const AgeFunction& age) {
+    const int N = days_in_month(is_leap_year(year), month);
+    std::vector<DayPhase> days;
+    days.reserve(static_cast<std::size_t>(N));
+    int previous = -1;
+    for (int d = 1; d <= N; ++d) {
+        const TDateTime noon = EncodeDate(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
+                                          static_cast<std::uint16_t>(d)) + 0.5;
+        const long double a = age(noon);
+        previous = phase_picture_index(a, previous);
+        days.push_back(DayPhase{a, previous});
+    }
+    return days;
+}
+
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
                            const PictureSheets& sheets, const AgeFunction& age,
                            std::vector<DayPhase>* phases) {
-    // The short names (W, cw, Y, M, D, f, N, p, r, c, k, s) are those of
-    // the sheet's written layout rules, kept letter for letter so that every
+    std::uint16_t Y = 0, M = 0, D = 0;
+    DecodeDate(date, Y, M, D);
+    std::vector<DayPhase> days = month_day_phases(Y, M, age);
+    QImage sheet = compose_month_sheet(size, device_pixel_ratio, Y, M, sheets, days);
+    if (phases) *phases = std::move(days);
+    return sheet;
+}
+
+QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, int year, int month,
+                           const PictureSheets& sheets, const std::vector<DayPhase>& days) {
+    // The short names (W, cw, Y, M, N, p, r, c, k, s) are those of the
+    // sheet's written layout rules, kept letter for letter so that every
     // line can be checked against its rule.
     const int W = size.width();
     const SheetGeometry g(size);
     const int cw = g.column_width, margin = g.margin;
-
-    std::uint16_t Y = 0, M = 0, D = 0;
-    DecodeDate(date, Y, M, D);
-    const int f = first_cell_index(DayOfWeek(date), D);
-    const int N = days_in_month(is_leap_year(Y), M);
+    const MonthGrid grid(year, month);
+    const int Y = year, M = month;
+    const int N = std::min(grid.days(), static_cast<int>(days.size()));
 
     QImage bitmap = new_bitmap(size.width(), size.height(), device_pixel_ratio);
-    std::vector<DayPhase> shown;
-    shown.reserve(31);
     {
         Canvas canvas(bitmap);
 
@@ -226,8 +259,8 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
             canvas.TextOut((i + 1) * cw - canvas.TextWidth(name) / 2, weekday_text_top, name);
         }
 
-        for (int d = 1; d <= N; ++d) {
-            const int p = f + d - 1, r = p / 7, c = p % 7;
+        for (int d = 1; d <= grid.days(); ++d) {
+            const int p = grid.cell_of(d), r = MonthGrid::row(p), c = MonthGrid::column(p);
             const QPoint corner = g.cell(c, r).topLeft();
             canvas.font_color = c == 0 ? sunday_color : day_number_color;
             canvas.TextOut(corner.x() + day_number_offset, corner.y() + day_number_offset,
@@ -235,21 +268,14 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
         }
 
         const QImage& pictures = device_pixel_ratio > 1 ? sheets.large : sheets.normal;
-        int previous = -1;
         for (int d = 1; d <= N; ++d) {
-            const TDateTime noon = EncodeDate(Y, M, static_cast<std::uint16_t>(d)) + 0.5;
-            const long double a = age(noon);
-            const int k = phase_picture_index(a, previous);
-            const PictureRect s = phase_picture_rect(k);
-            const int p = f + d - 1, r = p / 7, c = p % 7;
+            const PictureRect s = phase_picture_rect(days[static_cast<std::size_t>(d - 1)].picture);
+            const int p = grid.cell_of(d), r = MonthGrid::row(p), c = MonthGrid::column(p);
             // PictureRect's right and bottom lie outside it; QRect's inside.
             canvas.CopyRect(g.picture(c, r), pictures,
                             QRect(QPoint(s.left, s.top), QPoint(s.right - 1, s.bottom - 1)));
-            shown.push_back(DayPhase{a, k});
-            previous = k;
         }
     }
-    if (phases) *phases = std::move(shown);
     return bitmap;
 }
 

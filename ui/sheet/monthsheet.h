@@ -5,6 +5,7 @@
 // that fails is ever returned.
 #pragma once
 
+#include <QDate>
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -33,6 +34,30 @@ int days_in_month(bool leap, int month);
 // The result lies in 2..8: a month that begins on a Sunday or a Monday
 // starts in the second row and leaves the first one empty.
 int first_cell_index(int day_of_week, int day);
+
+// Where the days of a month lie in the sheet's 7 x 6 grid of cells 0..41
+// (column cell % 7 from Sunday, row cell / 7): the one mapping between days
+// and cells, for drawing, clicks, tooltips, the focus ring and screen
+// readers.
+class MonthGrid {
+public:
+    MonthGrid(int year, int month);
+    explicit MonthGrid(QDate any_day_of_the_month) : MonthGrid(any_day_of_the_month.year(), any_day_of_the_month.month()) {}
+
+    // The cell of day 1 (2..8, see first_cell_index).
+    int first_cell() const { return first_cell_; }
+    int days() const { return days_; }
+    // The cell of day 1..days().
+    int cell_of(int day) const { return first_cell_ + day - 1; }
+    static int column(int cell) { return cell % 7; }
+    static int row(int cell) { return cell / 7; }
+    // The day in a cell, or 0 for a cell without one (and for -1).
+    int day_at(int cell) const;
+
+private:
+    int first_cell_;
+    int days_;
+};
 
 // German month names, indexed 1..12 (index 0 is empty), and weekday
 // abbreviations, indexed by grid column 0 (Sunday) .. 6 (Saturday).  UTF-8.
@@ -103,10 +128,19 @@ struct DayPhase {
     int picture;
 };
 
-// Composes the sheet of the month of date at the given logical size and
-// device pixel ratio.  For every day of the month, in order, age is called
-// once with 12:00 of that day.  Pictures come from sheets.large when the
-// ratio is above 1.  Any exception (from age, for instance) propagates and
+// The age and picture of every day of a month, in order: age is called once
+// per day, with 12:00 of the day (read as TT), and the picture follows the
+// ages (phase_picture_index with the day before's picture).  Throws what age
+// throws.
+std::vector<DayPhase> month_day_phases(int year, int month, const AgeFunction& age);
+
+// Composes the sheet of a month at the given logical size and device pixel
+// ratio with the pictures of days (month_day_phases; one per day of the
+// month).  Pictures come from sheets.large when the ratio is above 1.
+QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, int year, int month,
+                           const PictureSheets& sheets, const std::vector<DayPhase>& days);
+// The same for the month of date, with the days' phases from age
+// (month_day_phases).  Any exception (from age, for instance) propagates and
 // no image is returned.  If phases is given, it receives the age and picture
 // of each day of the month.
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,

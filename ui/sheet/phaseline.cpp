@@ -5,6 +5,8 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "sheet/phase_pictures.h"
 
@@ -91,16 +93,25 @@ void PhaseEntry::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int size = QuarterMarks::mark_size;
     const QRect mark(0, (height() - size) / 2, size, size);
-    painter.drawImage(mark, marks_.at(quarter_, devicePixelRatioF()));
+    // A paint event must not throw: without its mark the entry still shows
+    // its text.
+    try {
+        painter.drawImage(mark, marks_.at(quarter_, devicePixelRatioF()));
+    } catch (...) {
+        if (auto* line = qobject_cast<PhaseLine*>(parentWidget()))
+            line->mark_failed(message_of(std::current_exception()));
+    }
     if (eclipse_ != PhaseNote::Eclipse::None) {
         // A ring round the mark: the copper of the eclipsed Moon, or the
         // orange of the Sun's corona.  Drawn over the disc's edge, so that
         // the entry keeps its size and the ring reads on the panel's grey.
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(eclipse_ == PhaseNote::Eclipse::Lunar ? QColor(0xc0, 0x3a, 0x1a) : QColor(0xe0, 0x8a, 0x00),
                             2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(mark).adjusted(1, 1, -1, -1));
+        painter.restore();
     }
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(size + mark_gap, 0, width() - size - mark_gap, height()),
@@ -148,10 +159,16 @@ void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPh
         created[std::min(focused, created.size() - 1)]->setFocus(Qt::OtherFocusReason);
 }
 
+void PhaseLine::mark_failed(const QString& message) {
+    if (std::exchange(mark_failure_reported_, true)) return;
+    emit failed(message);
+}
+
 void PhaseLine::set_marks(QuarterMarks marks) {
     // The entries refer to marks_, which stays where it is: they show the
     // new marks at their next paint.
     marks_ = std::move(marks);
+    mark_failure_reported_ = false;
     for (PhaseEntry* entry : entries()) entry->update();
 }
 

@@ -79,8 +79,17 @@ public:
     void set_marks(QuarterMarks marks);
     const QuarterMarks& marks() const { return marks_; }
 
+    // An entry could not get its mark (the picture sheets failed to load):
+    // it draws its text without one, and the line reports the error once per
+    // set of marks.
+    void mark_failed(const QString& message);
+
+signals:
+    void failed(const QString& message);
+
 private:
     QuarterMarks marks_;
+    bool mark_failure_reported_ = false;
 };
 
 }  // namespace quendar

@@ -12,13 +12,9 @@ const QImage& SheetImage::update(const MonthModel& model, const PictureSheets& p
     const std::vector<DayPhase>& days = model.days();
     composed_ = false;
     image_ = QImage();
-    if (!days.empty()) {
-        // The ages are the model's: the composition asks for them in the
-        // order of the days, and gets them back without computing anew.
-        std::size_t next = 0;
-        const AgeFunction computed = [&](TDateTime) { return days.at(next++).age; };
-        image_ = compose_month_sheet(size, ratio, to_datetime(model.date()), pictures, computed);
-    }
+    // The pictures are the model's, computed once for the month.
+    if (!days.empty())
+        image_ = compose_month_sheet(size, ratio, model.date().year(), model.date().month(), pictures, days);
     composed_ = true;
     generation_ = model.generation();
     size_ = size;

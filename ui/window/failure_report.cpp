@@ -5,10 +5,13 @@
 
 namespace quendar {
 
-FailureReport::FailureReport(QWidget* window, QWidget* input) : QObject(window), window_(window) {
+FailureReport::FailureReport(QWidget* window) : QObject(window), window_(window) {
     quiet_.setSingleShot(true);
     quiet_.setInterval(quiet_time);
     connect(&quiet_, &QTimer::timeout, this, &FailureReport::show_pending);
+}
+
+void FailureReport::watch(QWidget* input) {
     input->installEventFilter(this);
     for (QWidget* part : input->findChildren<QWidget*>()) part->installEventFilter(this);
 }

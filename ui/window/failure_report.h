@@ -19,7 +19,11 @@
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
 #include <optional>
+#include <utility>
+
+#include "model/germantexts.h"
 
 namespace quendar {
 
@@ -30,9 +34,11 @@ public:
     // than the pause between two keystrokes of a typed date.
     static constexpr std::chrono::milliseconds quiet_time{600};
 
-    // The box belongs to window; input is the widget whose input it waits
-    // out (the date picker, with its inner line edit).
-    FailureReport(QWidget* window, QWidget* input);
+    // The box belongs to window.
+    explicit FailureReport(QWidget* window);
+    // input is a widget whose input the box waits out (the date picker, with
+    // its inner line edit).
+    void watch(QWidget* input);
 
     void report(const QString& message);
 
@@ -47,5 +53,26 @@ private:
     std::optional<QString> pending_;
     QMessageBox* box_ = nullptr;  // made at the first report; a child of window_
 };
+
+// Runs work where Qt calls the window (a slot, an event handler, a lambda
+// connected to a signal, a callback of the accessibility or the tooltip), so
+// that no exception leaves it: Qt would end the program.  An exception is
+// reported to report (if any) and stops work there; whatever work has drawn
+// or set so far stays.  Returns whether work ran through.
+template <class Work>
+bool shielded(FailureReport* report, Work&& work) noexcept {
+    try {
+        std::forward<Work>(work)();
+        return true;
+    } catch (...) {
+        try {
+            if (report) report->report(message_of(std::current_exception()));
+        } catch (...) {
+            // Not even the message could be made (out of memory): nothing
+            // more can be done here.
+        }
+        return false;
+    }
+}
 
 }  // namespace quendar

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTranslator>
 
 #include <exception>
@@ -12,6 +13,14 @@
 #include "window/uquendar.h"
 
 int main(int argc, char* argv[]) {
+    // Quendar keeps one setting, the picked place (its own ini file).  Qt's
+    // file dialog keeps state of its own (the last folder, the history, the
+    // view) in QSettings' native format for the organization "QtProject",
+    // ~/.config/QtProject.conf, written whenever a dialog closes, cancelled
+    // or not.  That format's user files go where no file can be made: the
+    // dialog starts from the documents folder every time instead.  The
+    // place's setting is in the ini format, which this does not move.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quendar"));
@@ -31,9 +40,6 @@ int main(int argc, char* argv[]) {
         QMessageBox::critical(nullptr, QStringLiteral("Quendar"), QString::fromUtf8(e.what()));
         return 1;
     }
-    quendar::Form1 = form.get();
     form->show();
-    const int status = QApplication::exec();
-    quendar::Form1 = nullptr;
-    return status;
+    return QApplication::exec();
 }

@@ -1,8 +1,16 @@
 #include "window/uquendar.h"
 
+#include <algorithm>
+
+#include <QDir>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPalette>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 
@@ -15,8 +23,6 @@
 #include "input/keyboardnavigation.h"
 
 namespace quendar {
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -31,6 +37,8 @@ constexpr int panel_height = 41;
 constexpr int phase_line_left = 392, phase_line_right_margin = 8;
 
 const QColor panel_color(240, 240, 240);
+// How long a status shows over the phase line.
+constexpr int status_duration_ms = 8000;
 const QColor navy(0, 0, 128);
 
 }  // namespace
@@ -40,36 +48,71 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     // window an event, whose handler reads members initialized by then.
     model_ = new MonthModel(this);
     install_accessibility_factory();
+    failures_ = new FailureReport(this);
+    make_form();
+    make_sheet();
+    make_panel();
+    take_place();
+    wire();
+}
 
+void TForm1::make_form() {
     // Form1: fixed client area, title bar with system menu and close button
     // only, white.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Quendar"));
     setFixedSize(client_width, client_height);
-    move(192, 44);
+    place_on_screen();
     QPalette form_palette = palette();
     form_palette.setColor(QPalette::Window, Qt::white);
     setPalette(form_palette);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
+}
 
+void TForm1::place_on_screen() {
+    // At (192, 44) where the screen has room; on a screen too small for the
+    // window (a large scale factor: 1280 x 1024 at 2 is 640 x 512) the
+    // bottom panel with the picker and the phase line stays on the screen,
+    // and the top of the sheet goes off it instead.
+    QPoint at(192, 44);
+    if (const QScreen* shown_on = screen()) {
+        const QRect room = shown_on->availableGeometry();
+        constexpr int frame_bottom = 8;  // the window manager's frame below the client area, about
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - client_width)));
+        at.setY(std::min(at.y(), room.bottom() + 1 - frame_bottom - client_height));
+    }
+    move(at);
+}
+
+void TForm1::make_sheet() {
     // Paintbox1 fills the client area above Panel1.
     Paintbox1 = new PaintBox(this);
     Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
     Paintbox1->setGeometry(0, 0, client_width, client_height - panel_height);
+    // Asked by the accessibility bridge: each answers, failing or not.
     make_sheet_accessible(Paintbox1, SheetCells{
-        [this] { return model_->shown_day_count(); },
-        [this](int day) { return day_cell(day); },
-        [this](int day) { return model_->day_text(day); },
+        [this] {
+            int count = 0;
+            shielded(failures_, [&] { count = model_->shown_day_count(); });
+            return count;
+        },
+        [this](int day) {
+            QRect cell;
+            shielded(failures_, [&] { cell = day_cell(day); });
+            return cell;
+        },
+        [this](int day) {
+            QString text;
+            shielded(failures_, [&] { text = model_->day_text(day); });
+            return text;
+        },
         [this] { return model_->date().day(); }});
+    Paintbox1->setAccessibleName(model_->title());
+}
 
-    // image1 holds the picture sheets and is never shown.
-    image1 = new PictureImage(this);
-    image1->setObjectName(QStringLiteral("image1"));
-    image1->setGeometry(12, 16, 602, 315);
-    image1->hide();
-
+void TForm1::make_panel() {
     // Panel1: flat light grey strip along the bottom.
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -103,11 +146,24 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     mc1->setFocus();
     button1 = new_today_button(Panel1);
 
-    phases1 = new PhaseLine(Panel1, QuarterMarks([this](qreal ratio) { return image1->ForRatio(ratio, false); }));
+    phases1 = new PhaseLine(Panel1, QuarterMarks([this](qreal ratio) { return image1.ForRatio(ratio, false); }));
     phases1->setObjectName(QStringLiteral("phases1"));
     phases1->setGeometry(phase_line_left, 0, client_width - phase_line_left - phase_line_right_margin,
                          panel_height);
 
+    // A short status over the phase line (a saved export).
+    status_ = new QLabel(Panel1);
+    status_->setObjectName(QStringLiteral("status1"));
+    status_->setGeometry(phases1->geometry());
+    status_->setAutoFillBackground(true);
+    status_->setFocusPolicy(Qt::NoFocus);
+    status_->hide();
+    status_timer_.setSingleShot(true);
+    status_timer_.setInterval(status_duration_ms);
+    connect(&status_timer_, &QTimer::timeout, status_, &QWidget::hide);
+}
+
+void TForm1::take_place() {
     // The place: the user's pick, else the time zone's place.  Set before
     // the views observe the model, so that nothing is computed for the
     // month the window is made with.
@@ -123,36 +179,74 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     const std::optional<Place> picked = places_.settings.load();
     model_->set_clock(picked ? picked : zone_place_, system_.zone);
     show_place();
+}
 
-    failures_ = new FailureReport(this, mc1);
-    Paintbox1->OnPaint = [this](QObject* sender) { Paintbox1Paint(sender); };
-    Paintbox1->OnToolTip = [this](QPoint point) { return tooltip_at(point); };
-    Paintbox1->setAccessibleName(model_->title());
+void TForm1::wire() {
+    failures_->watch(mc1);
+    // Everything Qt calls below runs shielded: a failure is reported, and
+    // what could be drawn stays.
+    Paintbox1->OnPaint = [this](QObject* sender) { shielded(failures_, [&] { Paintbox1Paint(sender); }); };
+    Paintbox1->OnToolTip = [this](QPoint point) {
+        QString text;
+        shielded(failures_, [&] { text = tooltip_at(point); });
+        return text;
+    };
     connect(mc1, &DatePicker::dateChanged, this, [this](QDate date) {
-        // The title follows the picker at once, also while a burst of steps
-        // puts off computing the month.
-        Paintbox1->setAccessibleName(sheet_title(date.year(), date.month()));
-        model_->set_date(date);
+        shielded(failures_, [&] {
+            // The title follows the picker at once, also while a burst of
+            // steps puts off computing the month.
+            Paintbox1->setAccessibleName(sheet_title(date.year(), date.month()));
+            model_->set_date(date);
+        });
     });
-    connect(model_, &MonthModel::month_changed, this, &TForm1::show_month);
+    connect(model_, &MonthModel::month_changed, this, [this] { shielded(failures_, [this] { show_month(); }); });
+    connect(model_, &MonthModel::day_changed, this, [this] { shielded(failures_, [this] { show_day(); }); });
     connect(model_, &MonthModel::failed, failures_, &FailureReport::report);
+    connect(phases1, &PhaseLine::failed, failures_, &FailureReport::report);
     wire_navigation(Paintbox1, mc1, button1, [this] { model_->defer_next_month(); });
-
-    auto* place_key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
-    connect(place_key, &QShortcut::activated, this, &TForm1::choose_place);
-    Paintbox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Paintbox1, &QWidget::customContextMenuRequested, this, &TForm1::show_sheet_menu);
     new SheetKeys(Paintbox1, mc1);
-    connect(model_, &MonthModel::day_changed, this, &TForm1::show_day);
     chain_tab_order(mc1, Paintbox1, phases1);
 
+    auto* place_key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    connect(place_key, &QShortcut::activated, this, [this] { shielded(failures_, [this] { choose_place(); }); });
+    // The context menus by keyboard too: the Menu key (a context menu event
+    // from the keyboard) and Shift+F10, in the sheet at the picked day, in
+    // the picker at its text cursor (see eventFilter).
+    Paintbox1->installEventFilter(this);
+    mc1->installEventFilter(this);
+    auto* menu_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menu_key, &QShortcut::activated, this, [this] {
+        QWidget* focus = focusWidget();
+        if (focus != Paintbox1 && focus != mc1) return;
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        shielded(failures_, [&] { context_menu(focus, event); });
+    });
     // Ctrl+E: "Mondphasen exportieren…", from the shown year, all-day
     // events on the place's clock.
-    add_export_shortcut(this, [this] { export_shown_year(); });
+    add_export_shortcut(this, [this] { shielded(failures_, [this] { export_shown_year(); }); });
+    mc1->decline_shortcut(export_key);
 }
 
 void TForm1::export_shown_year() {
-    export_phases(this, mc1->date().year(), model_->zone());
+    ExportFlow* flow = export_phases(this, mc1->date().year(), model_->zone());
+    connect(flow, &ExportFlow::saved, this, [this](const QString& path) {
+        shielded(failures_, [&] {
+            show_status(QStringLiteral("Gespeichert: %1").arg(QFileInfo(path).fileName()),
+                        QDir::toNativeSeparators(path));
+        });
+    });
+}
+
+void TForm1::show_status(const QString& text, const QString& detail) {
+    // Over the phase line, for a few seconds; the sheet is not touched.  A
+    // screen reader hears it once.
+    status_->setText(text);
+    status_->setToolTip(detail);
+    status_->setAccessibleDescription(detail);
+    status_->show();
+    status_->raise();
+    status_timer_.start();
+    announce(this, text);
 }
 
 std::shared_ptr<const PlaceSource> TForm1::source() {
@@ -160,14 +254,40 @@ std::shared_ptr<const PlaceSource> TForm1::source() {
     return source_;
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && (watched == Paintbox1 || watched == mc1)) {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        // A right click into the picker reaches its line edit itself.
+        if (watched == mc1 && menu->reason() != QContextMenuEvent::Keyboard) return false;
+        shielded(failures_, [&] { context_menu(static_cast<QWidget*>(watched), *menu); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::context_menu(QWidget* widget, const QContextMenuEvent& event) {
+    const bool keyboard = event.reason() == QContextMenuEvent::Keyboard;
+    if (widget == Paintbox1) {
+        // By keyboard at the picked day, not at the sheet's centre.
+        show_sheet_menu(keyboard ? day_cell(model_->date().day()).center() : event.pos());
+        return;
+    }
+    // The picker's line edit offers its own menu (cut, copy, paste …), at
+    // its text cursor.
+    QLineEdit* edit = mc1->lineEdit();
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent forwarded(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+    QCoreApplication::sendEvent(edit, &forwarded);
+}
+
 void TForm1::show_sheet_menu(QPoint at) {
     QMenu menu(this);
     QAction* place = menu.addAction(QStringLiteral("&Ort wählen…"));
     place->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-    connect(place, &QAction::triggered, this, &TForm1::choose_place);
+    connect(place, &QAction::triggered, this, [this] { shielded(failures_, [this] { choose_place(); }); });
     QAction* export_action = menu.addAction(QStringLiteral("Mondphasen &exportieren…"));
     export_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(export_action, &QAction::triggered, this, &TForm1::export_shown_year);
+    connect(export_action, &QAction::triggered, this, [this] { shielded(failures_, [this] { export_shown_year(); }); });
     menu.exec(Paintbox1->mapToGlobal(at));
 }
 
@@ -215,20 +335,12 @@ void TForm1::show_place() {
     if (model_->southern() != southern_marks_) {
         southern_marks_ = model_->southern();
         const bool turned = southern_marks_;
-        phases1->set_marks(QuarterMarks([this, turned](qreal ratio) { return image1->ForRatio(ratio, turned); }));
+        phases1->set_marks(QuarterMarks([this, turned](qreal ratio) { return image1.ForRatio(ratio, turned); }));
     }
 }
 
 TDateTime TForm1::picked_date() const {
     return to_datetime(mc1->date());
-}
-
-void TForm1::set_age_function(AgeFunction age) {
-    model_->set_age_function(std::move(age));
-}
-
-void TForm1::set_phase_function(PhaseFunction phases) {
-    model_->set_phase_function(std::move(phases));
 }
 
 void TForm1::set_time_zone(const QTimeZone& zone) {
@@ -261,8 +373,8 @@ void TForm1::show_day() {
 }
 
 QRect TForm1::day_cell(int day) const {
-    const int cell = model_->first_cell() + day - 1;
-    return SheetGeometry(Paintbox1->size()).cell(cell % 7, cell / 7);
+    const int cell = model_->grid().cell_of(day);
+    return SheetGeometry(Paintbox1->size()).cell(MonthGrid::column(cell), MonthGrid::row(cell));
 }
 
 void TForm1::refresh_sheet() {
@@ -271,7 +383,7 @@ void TForm1::refresh_sheet() {
     const qreal ratio = Paintbox1->devicePixelRatioF();
     if (sheet_.holds(*model_, size, ratio)) return;
     try {
-        sheet_.update(*model_, image1->ForRatio(ratio, model_->southern()), size, ratio);
+        sheet_.update(*model_, image1.ForRatio(ratio, model_->southern()), size, ratio);
     } catch (...) {
         failures_->report(message_of(std::current_exception()));
     }
@@ -281,7 +393,7 @@ void TForm1::refresh_sheet() {
 void TForm1::Paintbox1Paint(QObject*) {
     if (!refresh_queued_ && !sheet_.holds(*model_, Paintbox1->size(), Paintbox1->devicePixelRatioF())) {
         refresh_queued_ = true;
-        QTimer::singleShot(0, this, &TForm1::refresh_sheet);
+        QTimer::singleShot(0, this, [this] { shielded(failures_, [this] { refresh_sheet(); }); });
     }
     Paintbox1->Draw(0, 0, sheet_.image());
     // The focus ring on the picked day, over the sheet, never in it; only
@@ -301,17 +413,17 @@ bool TForm1::event(QEvent* event) {
     // the user's date alone.
     if (!activated_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
         activated_ = true;
-        FormActivate(this);
+        shielded(failures_, [this] { FormActivate(this); });
     }
     // The first frame shows the sheet: it is composed before the window is
     // painted.
-    if (event->type() == QEvent::Show) refresh_sheet();
+    if (event->type() == QEvent::Show) shielded(failures_, [this] { refresh_sheet(); });
     return QWidget::event(event);
 }
 
 QString TForm1::tooltip_at(QPoint point) const {
-    const int cell = SheetGeometry(Paintbox1->size()).cell_at(point);
-    return cell < 0 ? QString() : model_->day_text(cell - model_->first_cell() + 1);
+    const int day = model_->grid().day_at(SheetGeometry(Paintbox1->size()).cell_at(point));
+    return day == 0 ? QString() : model_->day_text(day);
 }
 
 }  // namespace quendar

@@ -78,13 +78,13 @@ bool PaintBox::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-PictureImage::PictureImage(QWidget* parent) : QWidget(parent) {
-    sheets_[0][0] = load_picture_sheet(1);
+PictureImage::PictureImage(Loader load) : load_(std::move(load)) {
+    sheets_[0][0] = load_(1);
 }
 
 const QImage& PictureImage::sheet(int scale, bool turned) const {
     QImage& kept = sheets_[turned][scale - 1];
-    if (kept.isNull()) kept = turned ? turned_pictures(sheet(scale, false), scale) : load_picture_sheet(scale);
+    if (kept.isNull()) kept = turned ? turned_pictures(sheet(scale, false), scale) : load_(scale);
     return kept;
 }
 

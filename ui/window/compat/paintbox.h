@@ -1,6 +1,6 @@
 // The two window components of the compatibility layer (docs/compatibility.md)
 // on which the sheet is written: PaintBox, a widget drawn by a handler, and
-// PictureImage, the hidden holder of the picture sheets.
+// PictureImage, the holder of the picture sheets.
 #pragma once
 
 #include <QImage>
@@ -54,14 +54,16 @@ private:
     std::optional<Placed> pending_;  // a Draw from outside a paint event
 };
 
-// The hidden holder of the picture sheets, loaded from the program's
-// resources: the 1x sheet at once, the 2x sheet and the sheets turned for
-// the southern sky when first asked for (a window at 1x in the north never
-// decodes more than the 1x sheet).  Throws what load_picture_sheet throws.
-class PictureImage : public QWidget {
-    Q_OBJECT
+// The holder of the picture sheets, a plain value: loaded from the program's
+// resources (or by the given loader, for tests), the 1x sheet at once, the 2x
+// sheet and the sheets turned for the southern sky when first asked for (a
+// window at 1x in the north never decodes more than the 1x sheet).  Throws
+// what the loader throws (load_picture_sheet: std::runtime_error), at
+// construction for the 1x sheet, and when a sheet is first asked for.
+class PictureImage {
 public:
-    explicit PictureImage(QWidget* parent);
+    using Loader = std::function<QImage(int scale)>;
+    explicit PictureImage(Loader load = load_picture_sheet);
     // Both sheets.
     const PictureSheets& Picture() const;
     // What a sheet or a mark at the device pixel ratio needs: the 1x sheet,
@@ -72,6 +74,7 @@ public:
 private:
     const QImage& sheet(int scale, bool turned) const;
 
+    Loader load_;
     // [turned][scale - 1]
     mutable std::array<std::array<QImage, 2>, 2> sheets_;
     mutable std::optional<PictureSheets> both_;
