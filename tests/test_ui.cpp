@@ -557,7 +557,10 @@ TEST_F(MainWindow, ComponentsSizesTextsAndColours) {
     EXPECT_EQ(form.size(), QSize(865, 622));
     EXPECT_EQ(form.minimumSize(), QSize(865, 622));
     EXPECT_EQ(form.maximumSize(), QSize(865, 622));
-    EXPECT_EQ(form.pos(), QPoint(192, 44));
+    // At (192, 44) where the screen has room; on a narrower screen (the
+    // off-screen platform's) moved left so that the window ends on it.
+    const QRect room = form.screen()->availableGeometry();
+    EXPECT_EQ(form.pos(), QPoint(room.width() >= 192 + 865 ? 192 : std::max(room.left(), room.right() + 1 - 865), 44));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quendar"));
     const Qt::WindowFlags flags = form.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
