@@ -29,6 +29,7 @@
 #include "place/placesettings.h"
 #include "qt_test_support.h"
 #include "place/zoneplaces.h"
+#include "place/zonetables.h"
 
 using namespace quendar;
 
@@ -600,8 +601,33 @@ TEST_F(Geonames, DefaultPlacesOfZones) {
 }
 
 TEST_F(Geonames, TypedCoordinatesTakeTheNearestCitysZone) {
-    EXPECT_EQ(source().nearest_zone({48.21, 16.37}), QByteArray("Europe/Vienna"));
-    EXPECT_EQ(source().nearest_zone({-33.87, 151.21}), QByteArray("Australia/Sydney"));
+    // Cities, and points off the cities near the borders of zones, where a
+    // distance that forgets how the meridians converge (the haversine
+    // without its cos φ·cos φ′) takes a city of the wrong zone, and places
+    // too small for the directory, which the zone database's own places
+    // stand for (zone.tab).
+    struct Case {
+        double latitude, longitude;
+        const char* zone;
+    };
+    const Case cases[] = {
+        {48.21, 16.37, "Europe/Vienna"},
+        {-33.87, 151.21, "Australia/Sydney"},
+        {49.5, 118.5, "Asia/Shanghai"},         // Hulunbuir, China, not Asia/Chita
+        {48.5, 110.5, "Asia/Ulaanbaatar"},      // eastern Mongolia, not Asia/Chita
+        {52.5, -109.5, "America/Regina"},       // Saskatchewan, not Alberta
+        {48.5, -109.5, "America/Denver"},       // Montana, not Alberta
+        {58.5, 22.5, "Europe/Tallinn"},         // Saaremaa, not Riga
+        {1.87, -157.43, "Pacific/Kiritimati"},  // not Pacific/Honolulu, a day apart
+        {-43.95, -176.55, "Pacific/Chatham"},   // not Auckland, 45 minutes apart
+        {-31.55, 159.08, "Australia/Lord_Howe"},
+        {-25.07, -130.1, "Pacific/Pitcairn"},
+        {-72.01, 2.53, "Antarctica/Troll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.latitude) + " " + std::to_string(c.longitude));
+        EXPECT_EQ(source().nearest_zone({c.latitude, c.longitude}).value_or("none").toStdString(), c.zone);
+    }
     const std::vector<Place> found = find_places(source(), QStringLiteral("40.71N 74.01W"), QTimeZone::utc(), 5);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].zone.id().toStdString(), "America/New_York");
@@ -609,7 +635,7 @@ TEST_F(Geonames, TypedCoordinatesTakeTheNearestCitysZone) {
 
 // --- the table of the zones' places ---
 
-TEST(ZonePlace, MostPopulousCityOfTheZoneUnderTheIdAsGiven) {
+TEST(ZonePlace, TheZonesCityUnderTheIdAsGiven) {
     struct Case {
         const char* zone;
         const char* name;  // nullptr: none
@@ -647,18 +673,66 @@ TEST(ZonePlace, MostPopulousCityOfTheZoneUnderTheIdAsGiven) {
     EXPECT_EQ(zone_place("Europe/Vienna")->label.toStdString(), "Wien, Österreich");
 }
 
+// The zone's own city, where the zone database puts it, never a city of
+// another country, and none where the zone's country has no city near it:
+// what the generated table holds and what the library gives.
+TEST_F(Geonames, TheZonesOwnCityInItsOwnCountry) {
+    struct Case {
+        const char* zone;
+        const char* label;  // nullptr: no place
+        double latitude, longitude;  // zone.tab's place of the zone (or of the link's city)
+        double within_km;
+    };
+    const Case cases[] = {
+        // A link that tzdata points at Nairobi's clock: Eritrea's zone, not
+        // Kenya's capital south of the equator.
+        {"Africa/Asmera", "Asmara, Maekel Region, Eritrea", 15.333, 38.933, 10},
+        // Islands whose cities the directory lacks: none, not San Juan.
+        {"America/St_Barthelemy", nullptr, 0, 0, 0},
+        {"America/Marigot", nullptr, 0, 0, 0},
+        {"America/Lower_Princes", nullptr, 0, 0, 0},
+        // A link to Berlin's clock named for Jan Mayen: Svalbard and Jan
+        // Mayen's city, not Berlin.
+        {"Atlantic/Jan_Mayen", "Longyearbyen, Spitzbergen, Spitzbergen und Jan Mayen", 78.0, 16.0, 30},
+        {"Asia/Bangkok", "Bangkok, Thailand", 13.75, 100.517, 10},
+        {"Africa/Johannesburg", "Johannesburg, Gauteng, Republik Südafrika", -26.25, 28.0, 10},
+        {"Asia/Kolkata", "Kalkutta, Westbengalen, Indien", 22.533, 88.367, 10},
+        {"Asia/Calcutta", "Kalkutta, Westbengalen, Indien", 22.533, 88.367, 10},
+        {"Asia/Kuala_Lumpur", "Kuala Lumpur, Malaysia", 3.167, 101.7, 10},
+        // The directory lacks Nouakchott: the most populous city of
+        // Mauritania within 300 km, not Nouadhibou, 400 km away.
+        {"Africa/Nouakchott", "Rosso, Trarza, Mauretanien", 18.1, -15.95, 300},
+        {"Asia/Kuwait", "Kuwait-Stadt, Al Asimah, Kuwait", 29.333, 47.983, 10},
+        {"Europe/Vatican", nullptr, 0, 0, 0},  // Rome is Italy's
+        {"Pacific/Kiritimati", nullptr, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const std::optional<Place> table = zone_place(c.zone);
+        const std::optional<Place> library = source().default_place(c.zone);
+        EXPECT_EQ(table, library);
+        ASSERT_EQ(table.has_value(), c.label != nullptr);
+        if (!table) continue;
+        EXPECT_EQ(table->label.toStdString(), c.label);
+        const double km = distance_km(table->position, {c.latitude, c.longitude});
+        EXPECT_LE(km, c.within_km);
+    }
+}
+
 TEST_F(Geonames, ZonePlaceIsTheLibrarysDefaultPlaceToTheLastDigit) {
     // Zones of every continent, both hemispheres and sides of Greenwich,
     // links, and labels with apostrophes and letters beyond ASCII.
     for (const char* zone : {"Europe/Berlin", "Europe/Kiev", "US/Eastern", "America/Sao_Paulo", "Asia/Tokyo",
                              "Africa/Abidjan", "Africa/Algiers", "Pacific/Auckland", "America/Argentina/Buenos_Aires",
-                             "Asia/Kolkata", "Asia/Calcutta", "Atlantic/Reykjavik", "UTC", "Etc/GMT-3"}) {
+                             "Asia/Kolkata", "Asia/Calcutta", "Atlantic/Reykjavik", "Asia/Chongqing", "Canada/Eastern",
+                             "UTC", "Etc/GMT-3"}) {
         SCOPED_TRACE(zone);
         EXPECT_EQ(zone_place(zone), source().default_place(zone));
     }
 }
 
 int main(int argc, char** argv) {
+    use_german_place_names();  // as the program does, before any thread
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -9,9 +9,11 @@
 #include <exception>
 #include <memory>
 
+#include "place/placedirectory.h"
 #include "window/uquendar.h"
 
 int main(int argc, char* argv[]) {
+    quendar::use_german_place_names();  // before any thread: it sets LANGUAGE
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quendar"));
