@@ -407,6 +407,74 @@ TEST_F(PlaceSettingsTest, AnyBytesAreReadWithoutHarm) {
     }
 }
 
+TEST_F(PlaceSettingsTest, APickKeepsTheFilesCommentsAndOtherGroups) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("quendar"))));
+    const QByteArray before = "; Meine Einstellungen\n[Andere]\nschluessel=wert\n\n[Place]\n; zuletzt Bern\n"
+                              "name=Bern\nlatitude=46.94809\nlongitude=7.44744\nzone=Europe/Zurich\n"
+                              "\n[Noch]\n# Kommentar\nx=1\n";
+    write_file(path(), before);
+    const PlaceSettings settings(path());
+    ASSERT_FALSE(settings.save(vienna()));
+    EXPECT_EQ(settings.load(), vienna());
+    const QByteArray after = file_bytes(path());
+    for (const char* kept : {"; Meine Einstellungen\n[Andere]\nschluessel=wert\n", "; zuletzt Bern\n",
+                             "[Noch]\n# Kommentar\nx=1\n"})
+        EXPECT_TRUE(after.contains(kept)) << kept << " lost from\n" << after.toStdString();
+    EXPECT_FALSE(after.contains("Bern\nlatitude=46")) << after.toStdString();
+    EXPECT_EQ(after.count("[Place]"), 1);
+
+    // Going back removes the pick and nothing else.
+    ASSERT_FALSE(settings.remove());
+    EXPECT_FALSE(settings.load());
+    const QByteArray removed = file_bytes(path());
+    for (const char* kept : {"; Meine Einstellungen\n[Andere]\nschluessel=wert\n", "[Noch]\n# Kommentar\nx=1\n"})
+        EXPECT_TRUE(removed.contains(kept)) << kept << " lost from\n" << removed.toStdString();
+    EXPECT_FALSE(removed.contains("name=")) << removed.toStdString();
+    EXPECT_FALSE(removed.contains("[Place]")) << removed.toStdString();
+}
+
+TEST_F(PlaceSettingsTest, CoordinatesAreWrittenAsTypedOrAsTheDirectoryHasThem) {
+    struct Case {
+        double latitude, longitude;
+        const char* written;
+    };
+    const Case cases[] = {
+        {48.13743, 11.57549, "latitude=48.13743\nlongitude=11.57549\n"},  // not 48.137430000000002
+        {48.21, 16.37, "latitude=48.21\nlongitude=16.37\n"},
+        {-33.8678500000001, 151.20732, "latitude=-33.8678500000001\nlongitude=151.20732\n"},
+        {-90, 180, "latitude=-90\nlongitude=180\n"},
+    };
+    const PlaceSettings settings(path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const Place place = place_at({c.latitude, c.longitude}, QTimeZone("Europe/Berlin"));
+        ASSERT_FALSE(settings.save(place));
+        EXPECT_TRUE(file_bytes(path()).contains(c.written)) << file_bytes(path()).toStdString();
+        EXPECT_EQ(settings.load(), place) << "to the last digit";
+    }
+}
+
+TEST_F(PlaceSettingsTest, APickOverGarbageIsSavedWithoutAFalseErrorAndTheGarbageKept) {
+    // 600 random bytes, which QSettings mostly cannot read: the pick is
+    // written, no error is reported, it reads back, and every line of the
+    // garbage is still there (as a comment where QSettings could not read it).
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("quendar"))));
+    for (const quint32 seed : {1u, 2u, 3u, 20260516u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        QByteArray garbage;
+        for (int i = 0; i < 600; ++i) garbage.append(static_cast<char>(random.bounded(256)));
+        write_file(path(), garbage);
+        const std::optional<QString> message = PlaceSettings(path()).save(vienna());
+        EXPECT_FALSE(message) << message.value_or(QString()).toStdString();
+        EXPECT_EQ(PlaceSettings(path()).load(), vienna());
+        const QByteArray after = file_bytes(path());
+        for (QByteArray line : garbage.split('\n'))
+            for (const QByteArray& piece : line.split('\r'))
+                EXPECT_TRUE(after.contains(piece)) << "lost: " << piece.toHex().toStdString();
+    }
+}
+
 TEST_F(PlaceSettingsTest, AFileThatCannotBeWrittenIsToldInGerman) {
     // Its directory would have to be made where a plain file is (which
     // holds even for root, unlike permissions).
