@@ -133,6 +133,11 @@ const std::vector<City> some_cities = {
     {"Sydney", "New South Wales", "Australien", "Australia/Sydney", -33.86785, 151.20732, 4627345},
     {"Sydney", "Nova Scotia", "Kanada", "America/Glace_Bay", 46.1351, -60.1831, 105968},
     {"Newcastle", "New South Wales", "Australien", "Australia/Sydney", -32.92953, 151.7801, 308308},
+    {"Köln", "Nordrhein-Westfalen", "Deutschland", "Europe/Berlin", 50.93333, 6.95, 963395},
+    {"München", "Bayern", "Deutschland", "Europe/Berlin", 48.13743, 11.57549, 1260391},
+    {"Zürich", "Zürich", "Schweiz", "Europe/Zurich", 47.36667, 8.55, 341730},
+    {"Gießen", "Hessen", "Deutschland", "Europe/Berlin", 50.58727, 8.67554, 72064},
+    {"Duesseldorf", "", "Testland", "Europe/Berlin", 51.22172, 6.77616, 573057},  // a name written plainly
 };
 
 std::shared_ptr<const PlaceSource> fake_source() { return std::make_shared<FakePlaceSource>(some_cities); }
@@ -174,6 +179,18 @@ TEST(Coordinates, TypedFormsAndTheirDegrees) {
         {"+90 -180", 90, -180},
         {"-90;180", -90, 180},
         {"0 0", 0, 0},
+        // Degrees and minutes (and seconds), with marks or without.
+        {"33°52′S 151°12′E", -(33 + 52 / 60.0), 151.2},
+        {"33°52'S 151°12'E", -(33 + 52 / 60.0), 151.2},
+        {"33 52 S 151 12 E", -(33 + 52 / 60.0), 151.2},
+        {"33°52′ S, 151°12′ O", -(33 + 52 / 60.0), 151.2},
+        {"48°12′30″N 16°22′20″E", 48 + 12 / 60.0 + 30 / 3600.0, 16 + 22 / 60.0 + 20 / 3600.0},
+        {"48°12'30\"N 16°22'20\"E", 48 + 12 / 60.0 + 30 / 3600.0, 16 + 22 / 60.0 + 20 / 3600.0},
+        {"48°12'30''N 16°22'20''E", 48 + 12 / 60.0 + 30 / 3600.0, 16 + 22 / 60.0 + 20 / 3600.0},
+        {"48°12,5′N 16°22,5′O", 48 + 12.5 / 60, 16 + 22.5 / 60},
+        {"-33 52 151 12", -(33 + 52 / 60.0), 151.2},
+        {"48° 16°", 48, 16},
+        {"151°12′E 33°52′S", -(33 + 52 / 60.0), 151.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -188,7 +205,11 @@ TEST(Coordinates, OutOfRangeAndGarbageAreRefused) {
     for (const char* text : {"90.01 0", "-91 10", "10 180.5", "10 -181", "95N 10E", "1000 10",
                              "",  "48,21", "Wien", "48,21 16,37 12", "48.21X 16.37E", "48.21N 16.37N",
                              "16.37E 48.21E", "48,21,16,37", "48,16", "-33.87S 151.21E", "16.37E 48.21", "48..21 16", "48.21.3 16",
-                             "nan 10", "inf 10", "1e2 10", "48,21 16,37abc", "N 48 E 16"}) {
+                             "nan 10", "inf 10", "1e2 10", "48,21 16,37abc", "N 48 E 16",
+                             // degrees and minutes that make no sense
+                             "33°60′S 151°12′E", "33°52′S 151°12′S", "33 52 151", "33 52 10 151 12",
+                             "33°52′-10″S 151°12′E", "33.5°52′S 151°12′E", "33′52°S 151°12′E", "91°00′N 0°00′E",
+                             "-33°52′S 151°12′E", "33°52′S 151°12′E 7"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parse_coordinates(QString::fromUtf8(text)));
     }
@@ -293,6 +314,62 @@ TEST(FindPlaces, NamesAsTypedAndTypedCoordinatesOnTheNearestCitysClock) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].zone.id().toStdString(), "Europe/Berlin");
     EXPECT_FALSE(empty.default_place("Europe/Berlin"));
+}
+
+TEST(FindPlaces, GermanSpellingsAndTheProgramsOwnLabelsFindTheCity) {
+    const auto source = fake_source();
+    struct Case {
+        const char* typed;
+        const char* first;  // the label of the first match
+    };
+    const Case cases[] = {
+        {"Koeln", "Köln, Nordrhein-Westfalen, Deutschland"},
+        {"koeln", "Köln, Nordrhein-Westfalen, Deutschland"},
+        {"Muenchen", "München, Bayern, Deutschland"},
+        {"Zuerich", "Zürich, Schweiz"},
+        {"Giessen", "Gießen, Hessen, Deutschland"},
+        {"Düsseldorf", "Duesseldorf, Testland"},
+        // The label as the program writes it, and spelt without umlauts.
+        {"Berlin, Deutschland", "Berlin, Deutschland"},
+        {"Frankfurt am Main, Hessen, Deutschland", "Frankfurt am Main, Hessen, Deutschland"},
+        {"Wien, Oesterreich", "Wien, Österreich"},
+        {"Muenchen, Bayern", "München, Bayern, Deutschland"},
+        {"Sydney, Kanada", "Sydney, Nova Scotia, Kanada"},  // not the larger Sydney
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<Place> found = find_places(*source, QString::fromUtf8(c.typed), QTimeZone::utc(), 20);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].label.toStdString(), c.first);
+    }
+    EXPECT_TRUE(find_places(*source, QStringLiteral("Berlin, Schweiz"), QTimeZone::utc(), 20).empty());
+    // The same place once, however many spellings find it.
+    EXPECT_EQ(find_places(*source, QStringLiteral("Köln"), QTimeZone::utc(), 20).size(), 1u);
+}
+
+// A directory that cannot be used: it says why; names find nothing, and
+// coordinates are still taken, on the fallback clock.
+TEST(FindPlaces, AMissingDirectorySaysWhyAndStillTakesCoordinates) {
+    class Missing final : public PlaceSource {
+    public:
+        std::vector<Place> search(const QString&, int) const override { throw failure(); }
+        std::optional<Place> default_place(const QByteArray&) const override { throw failure(); }
+        std::optional<QByteArray> nearest_zone(GeoPoint) const override { throw failure(); }
+
+    private:
+        static std::runtime_error failure() {
+            return std::runtime_error("Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
+        }
+    } missing;
+    QString problem;
+    EXPECT_TRUE(find_places(missing, QStringLiteral("Wien"), QTimeZone("Europe/Berlin"), 20, &problem).empty());
+    EXPECT_EQ(problem.toStdString(), "Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
+    problem.clear();
+    const std::vector<Place> found =
+        find_places(missing, QStringLiteral("48,21 16,37"), QTimeZone("Europe/Berlin"), 20, &problem);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].zone.id().toStdString(), "Europe/Berlin");
+    EXPECT_EQ(problem.toStdString(), "Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
 }
 
 // --- the setting ---
@@ -638,6 +715,28 @@ TEST_F(Geonames, SearchGivesGermanNamesWithStateAndCountry) {
     ASSERT_FALSE(muenchen.empty());
     EXPECT_EQ(muenchen[0].name.toStdString(), "München");
     EXPECT_TRUE(source().search(QStringLiteral(" "), 5).empty());
+}
+
+TEST_F(Geonames, FindsAsGermanUsersTypeAndTheProgramsOwnLabels) {
+    struct Case {
+        const char* typed;
+        const char* first;  // name of the first match
+        const char* country;
+    };
+    const Case cases[] = {
+        {"Koeln", "Köln", "Deutschland"},
+        {"Muenchen", "München", "Deutschland"},
+        {"Zuerich", "Zürich", "Schweiz"},
+        {"Berlin, Deutschland", "Berlin", "Deutschland"},
+        {"Wien, Österreich", "Wien", "Österreich"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<Place> found = find_places(source(), QString::fromUtf8(c.typed), QTimeZone::utc(), 20);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].name.toStdString(), c.first);
+        EXPECT_TRUE(found[0].label.endsWith(QString::fromUtf8(c.country))) << found[0].label.toStdString();
+    }
 }
 
 TEST_F(Geonames, DefaultPlacesOfZones) {
