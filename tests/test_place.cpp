@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -596,7 +597,27 @@ protected:
         for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
         return texts;
     }
+
+    // The match the list shows selected.
+    int selected() const {
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    QString status() const { return dialog.findChild<QLabel*>(QStringLiteral("status"))->text(); }
 };
+
+// The objects of an accessible tree that report the state focused.
+void focused_objects(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& found, int depth = 0) {
+    if (node == nullptr || depth > 12) return;
+    if (node->state().focused) found.push_back(node);
+    for (int i = 0; i < node->childCount(); ++i) focused_objects(node->child(i), found, depth + 1);
+}
+std::vector<QAccessibleInterface*> focused_objects(QWidget* root) {
+    std::vector<QAccessibleInterface*> found;
+    focused_objects(QAccessible::queryAccessibleInterface(root), found);
+    return found;
+}
 
 TEST_F(PlaceDialogTest, WienAndEnterPicksWien) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ort"));
@@ -616,14 +637,14 @@ TEST_F(PlaceDialogTest, MatchesFillAsTypedWithTheFirstSelectedAndArrowsMoveIt) {
     ASSERT_TRUE(wait_until([this] { return list->count() == 3; }));
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("Berlin, Deutschland"), QStringLiteral("Bern, Schweiz"),
                                       QStringLiteral("New Berlin, Wisconsin, Vereinigte Staaten")}));
-    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(selected(), 0);
     EXPECT_TRUE(field->hasFocus());
 
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);  // stays on the last
     QTest::keyClick(field, Qt::Key_Up);
-    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(selected(), 1);
     EXPECT_TRUE(field->hasFocus());
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(closed());
@@ -679,6 +700,155 @@ TEST_F(PlaceDialogTest, EveryControlHasAnAccessibleName) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_TRUE(accessible);
         EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    }
+}
+
+TEST_F(PlaceDialogTest, OnlyTheFocusedObjectReportsTheFocus) {
+    // A screen reader follows the one object that reports `focused`: with
+    // the list's current item reporting it too, Left in the field was silent
+    // and Backspace read the list.
+    QTest::keyClicks(field, QStringLiteral("Ber"));
+    ASSERT_TRUE(wait_until([this] { return list->count() == 3; }));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Backspace);  // "Br": the search runs again
+    QTest::keyClicks(field, QStringLiteral("e"));
+    ASSERT_TRUE(wait_until([this] { return list->count() == 3 && !status().startsWith(QStringLiteral("Suche")); }));
+    std::vector<QAccessibleInterface*> focused = focused_objects(&dialog);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0]->object(), field);
+    EXPECT_EQ(selected(), 0) << "the selection is still shown";
+
+    // In the list, the list and its selected match, nothing outside.
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    focused = focused_objects(&dialog);
+    ASSERT_FALSE(focused.empty());
+    for (QAccessibleInterface* object : focused) {
+        EXPECT_TRUE(object->object() == list || object->parent()->object() == list)
+            << object->text(QAccessible::Name).toStdString();
+        if (object->object() != list) EXPECT_EQ(object->text(QAccessible::Name), list->item(1)->text());
+    }
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(selected(), 2);
+    QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(field->hasFocus());
+    focused = focused_objects(&dialog);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0]->object(), field);
+    EXPECT_EQ(selected(), 2);
+}
+
+TEST_F(PlaceDialogTest, TheStatusLineIsReadWithItsText) {
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("status"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    EXPECT_TRUE(accessible->text(QAccessible::Name).contains(QStringLiteral("48°12′N 16°22′O"))) << "the hint";
+    type("Atlantis");
+    ASSERT_TRUE(wait_until([this] { return status().startsWith(QStringLiteral("Kein Ort gefunden")); }));
+    EXPECT_EQ(accessible->text(QAccessible::Name), label->text());
+}
+
+TEST_F(PlaceDialogTest, TabFollowsTheVisualOrder) {
+    type("48,21 16,37", Qt::Key_Tab);  // coordinates: the zone can be chosen
+    ASSERT_TRUE(wait_until([this] { return list->count() == 1; }));
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "matches zone back take cancel search");
+}
+
+TEST_F(PlaceDialogTest, ACitysZoneIsShownAndACitysZoneCannotBeChanged) {
+    type("Wien", Qt::Key_Down);
+    ASSERT_TRUE(wait_until([this] { return list->count() == 2; }));
+    auto* zone = dialog.findChild<QComboBox*>(QStringLiteral("zone"));
+    EXPECT_EQ(zone->currentData().toByteArray().toStdString(), "Europe/Vienna");
+    EXPECT_FALSE(zone->isEnabled());
+}
+
+TEST(PlaceDialogZone, TheZoneOfTypedCoordinatesIsAGuessTheUserCanChange) {
+    // Kiritimati typed where the system's zone is Kiritimati's, with a
+    // directory whose nearest city is Honolulu: a day apart.
+    auto source = std::make_shared<FakePlaceSource>(std::vector<City>{
+        {"Honolulu", "Hawaii", "Vereinigte Staaten", "Pacific/Honolulu", 21.30694, -157.85833, 371657}});
+    PlaceDialog dialog(source, std::nullopt, QTimeZone("Pacific/Kiritimati"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("search"));
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("matches"));
+    auto* zone = dialog.findChild<QComboBox*>(QStringLiteral("zone"));
+    QTest::keyClicks(field, QStringLiteral("1.87 -157.43"));
+    ASSERT_TRUE(wait_until([&] { return list->count() == 1; }));
+    ASSERT_TRUE(zone->isEnabled());
+    // The guess is chosen; the system's own zone is offered first.
+    EXPECT_EQ(zone->currentData().toByteArray().toStdString(), "Pacific/Honolulu");
+    EXPECT_EQ(zone->itemData(0).toByteArray().toStdString(), "Pacific/Kiritimati");
+    EXPECT_EQ(zone->itemText(0).toStdString(), "Pacific/Kiritimati (Zeitzone des Systems)");
+    EXPECT_EQ(zone->itemText(1).toStdString(), "Pacific/Honolulu (die der nächsten Stadt)");
+    EXPECT_GT(zone->count(), 300) << "every zone of the zone database";
+    EXPECT_NE(zone->findData(QByteArrayLiteral("Antarctica/Troll")), -1);
+
+    // By keys: Tab to the zone, Home for the first, Enter takes the place.
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(zone->hasFocus());
+    QTest::keyClick(zone, Qt::Key_Home);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "1,87° N, 157,43° W · Zeitzone Pacific/Kiritimati");
+    QTest::keyClick(zone, Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !dialog.isVisible(); }));
+    ASSERT_TRUE(dialog.picked());
+    EXPECT_EQ(dialog.picked()->zone.id().toStdString(), "Pacific/Kiritimati");
+
+    // The chosen zone is kept with the place.
+    const QTemporaryDir dir;
+    const PlaceSettings settings(dir.filePath(QStringLiteral("quendar.ini")));
+    ASSERT_FALSE(settings.save(*dialog.picked()));
+    EXPECT_EQ(settings.load()->zone.id().toStdString(), "Pacific/Kiritimati");
+}
+
+TEST(PlaceDialogErrors, WhatTheSearchThrowsIsShownAndTheDialogGoesOn) {
+    // A directory that fails as libgeonames does when it is missing, and one
+    // that throws what no one expects.
+    class Throwing final : public PlaceSource {
+    public:
+        explicit Throwing(bool standard) : standard_(standard) {}
+        std::vector<Place> search(const QString&, int) const override { fail(); }
+        std::optional<Place> default_place(const QByteArray&) const override { fail(); }
+        std::optional<QByteArray> nearest_zone(GeoPoint) const override { fail(); }
+
+    private:
+        [[noreturn]] void fail() const {
+            if (standard_) throw std::runtime_error("Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
+            throw 42;
+        }
+        bool standard_;
+    };
+    struct Case {
+        bool standard;
+        const char* typed;
+        const char* status;  // how it begins
+        bool found;
+    };
+    const Case cases[] = {
+        {true, "Wien", "Das Ortsverzeichnis (libgeonames) ist nicht installiert. Ein Ort lässt sich nur als Koordinaten", false},
+        {true, "48,21 16,37", "Das Ortsverzeichnis (libgeonames) ist nicht installiert. Die Koordinaten gelten trotzdem", true},
+        {false, "Wien", "Die Suche ist fehlgeschlagen.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PlaceDialog dialog(std::make_shared<Throwing>(c.standard), std::nullopt, QTimeZone("Europe/Berlin"));
+        dialog.show();
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("search"));
+        auto* status = dialog.findChild<QLabel*>(QStringLiteral("status"));
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(wait_until([&] { return !status->text().startsWith(QStringLiteral("Suche")) &&
+                                            !status->text().startsWith(QStringLiteral("Namen")); }));
+        EXPECT_TRUE(status->text().startsWith(QString::fromUtf8(c.status))) << status->text().toStdString();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(dialog.outcome() == PlaceDialog::Outcome::Picked, c.found);
+        if (c.found) EXPECT_EQ(dialog.picked()->zone.id().toStdString(), "Europe/Berlin");
     }
 }
 
