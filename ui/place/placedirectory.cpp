@@ -146,31 +146,49 @@ private:
     GeonamesCity* city_;
 };
 
-// Every city of the library as the zone rule and the nearest zone compare
-// them, read once, with the lock held.
-const std::vector<CityRecord>& city_records() {
-    static const std::vector<CityRecord> records = [] {
-        std::vector<CityRecord> all;
+// Where every city of the library lies and its zone, read once, with the
+// lock held: what the nearest zone compares.
+struct CityPosition {
+    GeoPoint position;
+    QByteArray zone;
+};
+const std::vector<CityPosition>& city_positions() {
+    static const std::vector<CityPosition> positions = [] {
+        std::vector<CityPosition> all;
         const gint count = geonames().get_n_cities();
-        all.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (gint i = 0; i < count; ++i) {
             const City city(i);
-            CityRecord record;
-            if (city.valid()) {
-                {
-                    const ThreadMessages untranslated("C");
-                    record.english = name_key(QString::fromUtf8(city.name()));
+            if (city.valid()) all.push_back({city.position(), QByteArray(city.zone_id())});
+        }
+        return all;
+    }();
+    return positions;
+}
+
+// Every city of the library as the zone rule compares them, in both its
+// names, read once, with the lock held; one per index of the library.
+const std::vector<CityRecord>& city_records() {
+    static const std::vector<CityRecord> records = [] {
+        const gint count = std::max(geonames().get_n_cities(), 0);
+        std::vector<CityRecord> all(static_cast<std::size_t>(count));
+        // The names in one language at a time: the library's own, then German.
+        for (const char* messages : {"C", "C.UTF-8"}) {
+            const ThreadMessages language(messages);
+            for (gint i = 0; i < count; ++i) {
+                const City city(i);
+                if (!city.valid()) continue;
+                CityRecord& record = all[static_cast<std::size_t>(i)];
+                const NameKey name = name_key(QString::fromUtf8(city.name()));
+                if (messages[1] == '\0') {
+                    record.english = name;
+                    record.country = city.country_code();
+                    record.zone = city.zone_id();
+                    record.position = city.position();
+                    record.population = city.population();
+                } else {
+                    record.german = name;
                 }
-                {
-                    const ThreadMessages german("C.UTF-8");
-                    record.german = name_key(QString::fromUtf8(city.name()));
-                }
-                record.country = city.country_code();
-                record.zone = city.zone_id();
-                record.position = city.position();
-                record.population = city.population();
             }
-            all.push_back(std::move(record));  // one per index, so that the indices stay the library's
         }
         return all;
     }();
@@ -303,8 +321,7 @@ std::optional<QByteArray> GeonamesPlaceSource::nearest_zone(GeoPoint point) cons
     const std::lock_guard lock(library_lock());
     std::optional<QByteArray> zone;
     double nearest = std::numeric_limits<double>::infinity();
-    for (const CityRecord& city : city_records()) {
-        if (city.zone.isEmpty()) continue;
+    for (const CityPosition& city : city_positions()) {
         const double distance = haversine(point, city.position);
         if (distance < nearest) {
             nearest = distance;

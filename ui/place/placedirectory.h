@@ -52,14 +52,16 @@ void use_german_place_names();
 // reads them, in its own thread only (uselocale), under a messages locale
 // that takes LANGUAGE, so German after use_german_place_names.
 //
-// Cost (2-core EPYC, CPU time): the first call of any kind unpacks the
-// library's compressed city table, about 20 ms, and the first default_place
-// or nearest_zone reads every city once, in both its names.  After that a
-// search takes 55 to 120 ms per query, because the library's query walks all
-// cities and translates every name, so the dialog searches off the main
-// thread; default_place and nearest_zone compare with the cities read.  The
-// program never walks the library at start: it takes the zone's place from
-// the table generated from default_place (zoneplaces.h).
+// Cost (2-core EPYC, CPU time, bench_place): the first call of any kind
+// unpacks the library's compressed city table, about 20 ms; the first
+// nearest_zone reads where every city lies (a walk of about 13 ms), the
+// first default_place every city in both its names (about 0.3 s; only the
+// generator and the tests ask for it).  After that a search takes 55 to 120
+// ms per query, because the library's query walks all cities and translates
+// every name, so the dialog searches off the main thread; nearest_zone takes
+// about 1 ms, default_place 0.4 to 6 ms.  The program never walks the
+// library at start: it takes the zone's place from the table generated from
+// default_place (zoneplaces.h).
 class GeonamesPlaceSource final : public PlaceSource {
 public:
     std::vector<Place> search(const QString& text, int limit) const override;
