@@ -124,10 +124,11 @@ bool is_place_key(const QByteArray& line) {
     return false;
 }
 
-// The text with the keys of the place taken out of its [Place] groups, and
-// the group headers dropped where nothing but comments and blank lines is
-// left under them.  *found tells whether it had a [Place] group.
-QByteArray without_place(const QByteArray& bytes, bool* found) {
+// The text with the keys of the place taken out of its [Place] groups, and,
+// unless keep_headers, the group headers dropped where nothing but comments
+// and blank lines is left under them.  *found tells whether it had a
+// [Place] group.
+QByteArray without_place(const QByteArray& bytes, bool* found, bool keep_headers) {
     *found = false;
     const QList<QByteArray> lines = lines_of(bytes);
     QByteArray out;
@@ -146,7 +147,7 @@ QByteArray without_place(const QByteArray& bytes, bool* found) {
             if (!text.isEmpty() && !text.startsWith(';') && !text.startsWith('#')) keys_left = true;
             kept += lines[j];
         }
-        if (keys_left) out += lines[i];
+        if (keys_left || keep_headers) out += lines[i];
         out += kept;
         i = j;
     }
@@ -243,7 +244,7 @@ std::optional<QString> PlaceSettings::save(const Place& place) const {
     expected.origin = Place::Origin::Picked;
     if (expected.label.isEmpty()) expected.label = expected.name;
     bool had_group = false;
-    const QByteArray rest = without_place(*old, &had_group);
+    const QByteArray rest = without_place(*old, &had_group, true);
     const auto spliced = [&] {
         if (!had_group) {
             QByteArray text = rest;
@@ -293,7 +294,7 @@ std::optional<QString> PlaceSettings::remove() const {
     if (QFileInfo(file_path_).isDir()) return failed(QStringLiteral("ein Ordner"));
     if (!QFileInfo::exists(file_path_)) return std::nullopt;
     bool had_group = false;
-    const QByteArray rest = without_place(*old, &had_group);
+    const QByteArray rest = without_place(*old, &had_group, false);
     if (!had_group) return std::nullopt;  // nothing of a place to remove
     // Nothing else in the file: the file goes, as it came.
     if (rest.trimmed().isEmpty()) {
