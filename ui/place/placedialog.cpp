@@ -205,7 +205,9 @@ void PlaceDialog::show_zone() {
             const QByteArray system = system_zone_.id();
             if (system != guess)
                 zone_->addItem(QString::fromUtf8(system) + QStringLiteral(" (Zeitzone des Systems)"), system);
-            zone_->addItem(QString::fromUtf8(guess) + QStringLiteral(" (die der nächsten Stadt)"), guess);
+            zone_->addItem(QString::fromUtf8(guess) + (guess == system ? QStringLiteral(" (Zeitzone des Systems)")
+                                                                       : QStringLiteral(" (die der nächsten Stadt)")),
+                           guess);
             for (const QByteArray& id : all_zones())
                 if (id != system && id != guess) zone_->addItem(QString::fromUtf8(id), id);
         } else {

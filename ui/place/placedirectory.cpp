@@ -79,7 +79,9 @@ struct Geonames {
 template <typename F>
 void look_up(void* library, F& function, const char* name) {
     function = reinterpret_cast<F>(dlsym(library, name));
-    if (function == nullptr) throw std::runtime_error(std::string("libgeonames ohne ") + name);
+    if (function == nullptr)
+        throw std::runtime_error(std::string("Das Ortsverzeichnis (libgeonames) ist unvollständig: ihm fehlt ") + name +
+                                 ".");
 }
 
 // The library, opened once; std::runtime_error, with a German message, when
@@ -253,15 +255,6 @@ QString place_label(const QString& name, const QString& state, const QString& co
     if (!state.isEmpty() && state != name) parts << state;
     if (!country.isEmpty()) parts << country;
     return parts.join(QStringLiteral(", "));
-}
-
-std::optional<QString> GeonamesPlaceSource::problem() {
-    try {
-        geonames();
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
 }
 
 std::vector<Place> GeonamesPlaceSource::search(const QString& text, int limit) const {

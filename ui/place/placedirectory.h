@@ -68,9 +68,6 @@ public:
     std::optional<Place> default_place(const QByteArray& zone_id) const override;
     std::optional<QByteArray> nearest_zone(GeoPoint point) const override;
 
-    // Why libgeonames cannot be used (it is opened when first used), in
-    // German; nullopt when it can.
-    static std::optional<QString> problem();
     // The country code (ISO 3166) of the city that default_place gives for
     // zone_id; empty for none.  For the generator's check of the table.
     QByteArray default_place_country(const QByteArray& zone_id) const;
