@@ -67,8 +67,8 @@ BENCHMARK(BM_TypedCoordinates)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // GeonamesPlaceSource sets up its German names after the application
-    // has set the locale, as in the program.
+    // German names, as in the program.
+    quendar::use_german_place_names();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

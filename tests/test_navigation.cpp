@@ -70,8 +70,8 @@ protected:
     // Plays a script on the picker: characters are typed; {A} is Ctrl+A,
     // {day}, {month}, {year} a click into that field of "dd.MM.yyyy",
     // {dbl-day}, {dbl-month} a double-click there, {paste:TEXT} Ctrl+V of
-    // TEXT, and {Enter}, {Esc}, {Tab}, {Up}, {Home}, {End}, {Left}, {Bksp}
-    // those keys.
+    // TEXT, {set:dd.MM.yyyy} the picker set to that date, and {Enter},
+    // {Esc}, {Tab}, {Up}, {Home}, {End}, {Left}, {Bksp} those keys.
     void play(const QString& script) {
         static const QRegularExpression token(QStringLiteral("\\{([\\w-]+)(?::([^}]*))?\\}|(.)"));
         static const std::vector<std::pair<const char*, Qt::Key>> keys{
@@ -100,6 +100,9 @@ protected:
             } else if (name == QStringLiteral("paste")) {
                 QGuiApplication::clipboard()->setText(m.captured(2));
                 QTest::keyClick(parts(form).mc1, Qt::Key_V, Qt::ControlModifier);
+                QCoreApplication::processEvents();  // a refusal is told once the text is back
+            } else if (name == QStringLiteral("set")) {
+                parts(form).mc1->setDate(QDate::fromString(m.captured(2), QStringLiteral("dd.MM.yyyy")));
             } else {
                 ADD_FAILURE() << "unknown step " << name.toStdString();
             }
@@ -304,6 +307,32 @@ TEST_F(Navigation, TheDropDownCalendarStartsItsWeeksOnSunday) {
     EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
+TEST_F(Navigation, TheDropDownCalendarIsInTheAccessibleTreeAndHasTheFocus) {
+    pick(QDate(2025, 4, 15));
+    QTest::keyClick(parts(form).mc1, Qt::Key_F4);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    QWidget* view = popup->findChild<QCalendarWidget*>()->findChild<QAbstractItemView*>();
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(view);
+    EXPECT_TRUE(calendar->state().focused);
+    // Up from the calendar through the popup to the picker, and down again:
+    // the picker lists the popup as its child.
+    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(parts(form).mc1);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(popup);
+    EXPECT_EQ(window->parent()->object(), parts(form).mc1);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Kalender"));
+    ASSERT_GE(picker->indexOfChild(window), 0);
+    EXPECT_EQ(picker->child(picker->indexOfChild(window))->object(), popup);
+    QAccessibleInterface* up = calendar;
+    while (up && up->object() != popup) up = up->parent();
+    EXPECT_TRUE(up) << "the calendar lies in the popup";
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    for (int i = 0; i < picker->childCount(); ++i) EXPECT_NE(picker->child(i)->object(), popup);
+}
+
 TEST_F(Navigation, AClickSelectsTheFieldUnderThePointer) {
     pick(QDate(2025, 4, 15));
     for (auto [position, field] : std::vector<std::pair<int, const char*>>{
@@ -389,6 +418,15 @@ TEST_F(Navigation, TypedDatesLandAsTyped) {
              {"{month}{paste:2000-01-01}", QDate(2000, 1, 1), "01.01.2000", taken},
              {"{Home}{paste: 31.01.2031\n}", QDate(2031, 1, 31), "31.01.2031", taken},
              {"{day}{paste:Hallo}", start, "15.04.2025", taken},
+             // ... whatever they have in common with the text they replace.
+             {"{set:01.01.2000}{year}{paste:24.12.2026}", QDate(2026, 12, 24), "24.12.2026", taken},
+             {"{set:24.12.2026}{A}{paste:2030-06-15}", QDate(2030, 6, 15), "15.06.2030", taken},
+             {"{set:15.12.2026}{A}{paste:1752-09-14}", QDate(1752, 9, 14), "14.09.1752", taken},
+             {"{set:20.03.2026}{A}{paste:2026-03-21}", QDate(2026, 3, 21), "21.03.2026", taken},
+             {"{year}{paste:15.04.2031}", QDate(2031, 4, 15), "15.04.2031", taken},
+             {"{day}{paste:15.04.2025}", start, "15.04.2025", taken},
+             {"{A}{paste:15.04.2025}", start, "15.04.2025", taken},
+             {"{day}{paste:12}", QDate(2025, 4, 12), "12.04.2025", taken},  // a field pasted into its place
              // No such date: shown, never taken, and nothing is clamped.
              {"{A}31.02.2031", start, "31.02.2031", wrong},
              {"{A}31.02.2031{Enter}", start, "31.02.2031", wrong},
@@ -444,6 +482,9 @@ TEST_F(Navigation, TheTooltipSaysWhyATextIsNoDate) {
              {"{A}12.3{Enter}", "„12.3“ ist kein vollständiges Datum."},
              {"{A}12.3", "Noch nicht übernommen – Enter übernimmt das Datum"},
              {"{A}12.03.2025", ""},
+             {"{day}{paste:Hallo}",
+              "„Hallo“ ist kein Datum; einfügen lässt sich ein ganzes Datum wie 24.12.2026 oder 2026-12-24."},
+             {"{day}{paste:Hallo}{day}20", ""},  // gone with the next change
          }) {
         SCOPED_TRACE(c.script);
         pick(QDate(2025, 4, 15));

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "place/placesettings.h"
 #include "qt_test_support.h"
 #include "place/zoneplaces.h"
+#include "place/zonetables.h"
 
 using namespace quendar;
 
@@ -132,6 +134,11 @@ const std::vector<City> some_cities = {
     {"Sydney", "New South Wales", "Australien", "Australia/Sydney", -33.86785, 151.20732, 4627345},
     {"Sydney", "Nova Scotia", "Kanada", "America/Glace_Bay", 46.1351, -60.1831, 105968},
     {"Newcastle", "New South Wales", "Australien", "Australia/Sydney", -32.92953, 151.7801, 308308},
+    {"Köln", "Nordrhein-Westfalen", "Deutschland", "Europe/Berlin", 50.93333, 6.95, 963395},
+    {"München", "Bayern", "Deutschland", "Europe/Berlin", 48.13743, 11.57549, 1260391},
+    {"Zürich", "Zürich", "Schweiz", "Europe/Zurich", 47.36667, 8.55, 341730},
+    {"Gießen", "Hessen", "Deutschland", "Europe/Berlin", 50.58727, 8.67554, 72064},
+    {"Duesseldorf", "", "Testland", "Europe/Berlin", 51.22172, 6.77616, 573057},  // a name written plainly
 };
 
 std::shared_ptr<const PlaceSource> fake_source() { return std::make_shared<FakePlaceSource>(some_cities); }
@@ -173,6 +180,18 @@ TEST(Coordinates, TypedFormsAndTheirDegrees) {
         {"+90 -180", 90, -180},
         {"-90;180", -90, 180},
         {"0 0", 0, 0},
+        // Degrees and minutes (and seconds), with marks or without.
+        {"33°52′S 151°12′E", -(33 + 52 / 60.0), 151.2},
+        {"33°52'S 151°12'E", -(33 + 52 / 60.0), 151.2},
+        {"33 52 S 151 12 E", -(33 + 52 / 60.0), 151.2},
+        {"33°52′ S, 151°12′ O", -(33 + 52 / 60.0), 151.2},
+        {"48°12′30″N 16°22′20″E", 48 + 12 / 60.0 + 30 / 3600.0, 16 + 22 / 60.0 + 20 / 3600.0},
+        {"48°12'30\"N 16°22'20\"E", 48 + 12 / 60.0 + 30 / 3600.0, 16 + 22 / 60.0 + 20 / 3600.0},
+        {"48°12'30''N 16°22'20''E", 48 + 12 / 60.0 + 30 / 3600.0, 16 + 22 / 60.0 + 20 / 3600.0},
+        {"48°12,5′N 16°22,5′O", 48 + 12.5 / 60, 16 + 22.5 / 60},
+        {"-33 52 151 12", -(33 + 52 / 60.0), 151.2},
+        {"48° 16°", 48, 16},
+        {"151°12′E 33°52′S", -(33 + 52 / 60.0), 151.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -187,7 +206,11 @@ TEST(Coordinates, OutOfRangeAndGarbageAreRefused) {
     for (const char* text : {"90.01 0", "-91 10", "10 180.5", "10 -181", "95N 10E", "1000 10",
                              "",  "48,21", "Wien", "48,21 16,37 12", "48.21X 16.37E", "48.21N 16.37N",
                              "16.37E 48.21E", "48,21,16,37", "48,16", "-33.87S 151.21E", "16.37E 48.21", "48..21 16", "48.21.3 16",
-                             "nan 10", "inf 10", "1e2 10", "48,21 16,37abc", "N 48 E 16"}) {
+                             "nan 10", "inf 10", "1e2 10", "48,21 16,37abc", "N 48 E 16",
+                             // degrees and minutes that make no sense
+                             "33°60′S 151°12′E", "33°52′S 151°12′S", "33 52 151", "33 52 10 151 12",
+                             "33°52′-10″S 151°12′E", "33.5°52′S 151°12′E", "33′52°S 151°12′E", "91°00′N 0°00′E",
+                             "-33°52′S 151°12′E", "33°52′S 151°12′E 7"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parse_coordinates(QString::fromUtf8(text)));
     }
@@ -292,6 +315,62 @@ TEST(FindPlaces, NamesAsTypedAndTypedCoordinatesOnTheNearestCitysClock) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].zone.id().toStdString(), "Europe/Berlin");
     EXPECT_FALSE(empty.default_place("Europe/Berlin"));
+}
+
+TEST(FindPlaces, GermanSpellingsAndTheProgramsOwnLabelsFindTheCity) {
+    const auto source = fake_source();
+    struct Case {
+        const char* typed;
+        const char* first;  // the label of the first match
+    };
+    const Case cases[] = {
+        {"Koeln", "Köln, Nordrhein-Westfalen, Deutschland"},
+        {"koeln", "Köln, Nordrhein-Westfalen, Deutschland"},
+        {"Muenchen", "München, Bayern, Deutschland"},
+        {"Zuerich", "Zürich, Schweiz"},
+        {"Giessen", "Gießen, Hessen, Deutschland"},
+        {"Düsseldorf", "Duesseldorf, Testland"},
+        // The label as the program writes it, and spelt without umlauts.
+        {"Berlin, Deutschland", "Berlin, Deutschland"},
+        {"Frankfurt am Main, Hessen, Deutschland", "Frankfurt am Main, Hessen, Deutschland"},
+        {"Wien, Oesterreich", "Wien, Österreich"},
+        {"Muenchen, Bayern", "München, Bayern, Deutschland"},
+        {"Sydney, Kanada", "Sydney, Nova Scotia, Kanada"},  // not the larger Sydney
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<Place> found = find_places(*source, QString::fromUtf8(c.typed), QTimeZone::utc(), 20);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].label.toStdString(), c.first);
+    }
+    EXPECT_TRUE(find_places(*source, QStringLiteral("Berlin, Schweiz"), QTimeZone::utc(), 20).empty());
+    // The same place once, however many spellings find it.
+    EXPECT_EQ(find_places(*source, QStringLiteral("Köln"), QTimeZone::utc(), 20).size(), 1u);
+}
+
+// A directory that cannot be used: it says why; names find nothing, and
+// coordinates are still taken, on the fallback clock.
+TEST(FindPlaces, AMissingDirectorySaysWhyAndStillTakesCoordinates) {
+    class Missing final : public PlaceSource {
+    public:
+        std::vector<Place> search(const QString&, int) const override { throw failure(); }
+        std::optional<Place> default_place(const QByteArray&) const override { throw failure(); }
+        std::optional<QByteArray> nearest_zone(GeoPoint) const override { throw failure(); }
+
+    private:
+        static std::runtime_error failure() {
+            return std::runtime_error("Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
+        }
+    } missing;
+    QString problem;
+    EXPECT_TRUE(find_places(missing, QStringLiteral("Wien"), QTimeZone("Europe/Berlin"), 20, &problem).empty());
+    EXPECT_EQ(problem.toStdString(), "Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
+    problem.clear();
+    const std::vector<Place> found =
+        find_places(missing, QStringLiteral("48,21 16,37"), QTimeZone("Europe/Berlin"), 20, &problem);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].zone.id().toStdString(), "Europe/Berlin");
+    EXPECT_EQ(problem.toStdString(), "Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
 }
 
 // --- the setting ---
@@ -406,6 +485,74 @@ TEST_F(PlaceSettingsTest, AnyBytesAreReadWithoutHarm) {
     }
 }
 
+TEST_F(PlaceSettingsTest, APickKeepsTheFilesCommentsAndOtherGroups) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("quendar"))));
+    const QByteArray before = "; Meine Einstellungen\n[Andere]\nschluessel=wert\n\n[Place]\n; zuletzt Bern\n"
+                              "name=Bern\nlatitude=46.94809\nlongitude=7.44744\nzone=Europe/Zurich\n"
+                              "\n[Noch]\n# Kommentar\nx=1\n";
+    write_file(path(), before);
+    const PlaceSettings settings(path());
+    ASSERT_FALSE(settings.save(vienna()));
+    EXPECT_EQ(settings.load(), vienna());
+    const QByteArray after = file_bytes(path());
+    for (const char* kept : {"; Meine Einstellungen\n[Andere]\nschluessel=wert\n", "; zuletzt Bern\n",
+                             "[Noch]\n# Kommentar\nx=1\n"})
+        EXPECT_TRUE(after.contains(kept)) << kept << " lost from\n" << after.toStdString();
+    EXPECT_FALSE(after.contains("Bern\nlatitude=46")) << after.toStdString();
+    EXPECT_EQ(after.count("[Place]"), 1);
+
+    // Going back removes the pick and nothing else.
+    ASSERT_FALSE(settings.remove());
+    EXPECT_FALSE(settings.load());
+    const QByteArray removed = file_bytes(path());
+    for (const char* kept : {"; Meine Einstellungen\n[Andere]\nschluessel=wert\n", "[Noch]\n# Kommentar\nx=1\n"})
+        EXPECT_TRUE(removed.contains(kept)) << kept << " lost from\n" << removed.toStdString();
+    EXPECT_FALSE(removed.contains("name=")) << removed.toStdString();
+    EXPECT_FALSE(removed.contains("[Place]")) << removed.toStdString();
+}
+
+TEST_F(PlaceSettingsTest, CoordinatesAreWrittenAsTypedOrAsTheDirectoryHasThem) {
+    struct Case {
+        double latitude, longitude;
+        const char* written;
+    };
+    const Case cases[] = {
+        {48.13743, 11.57549, "latitude=48.13743\nlongitude=11.57549\n"},  // not 48.137430000000002
+        {48.21, 16.37, "latitude=48.21\nlongitude=16.37\n"},
+        {-33.8678500000001, 151.20732, "latitude=-33.8678500000001\nlongitude=151.20732\n"},
+        {-90, 180, "latitude=-90\nlongitude=180\n"},
+    };
+    const PlaceSettings settings(path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const Place place = place_at({c.latitude, c.longitude}, QTimeZone("Europe/Berlin"));
+        ASSERT_FALSE(settings.save(place));
+        EXPECT_TRUE(file_bytes(path()).contains(c.written)) << file_bytes(path()).toStdString();
+        EXPECT_EQ(settings.load(), place) << "to the last digit";
+    }
+}
+
+TEST_F(PlaceSettingsTest, APickOverGarbageIsSavedWithoutAFalseErrorAndTheGarbageKept) {
+    // 600 random bytes, which QSettings mostly cannot read: the pick is
+    // written, no error is reported, it reads back, and every line of the
+    // garbage is still there (as a comment where QSettings could not read it).
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("quendar"))));
+    for (const quint32 seed : {1u, 2u, 3u, 20260516u}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        QByteArray garbage;
+        for (int i = 0; i < 600; ++i) garbage.append(static_cast<char>(random.bounded(256)));
+        write_file(path(), garbage);
+        const std::optional<QString> message = PlaceSettings(path()).save(vienna());
+        EXPECT_FALSE(message) << message.value_or(QString()).toStdString();
+        EXPECT_EQ(PlaceSettings(path()).load(), vienna());
+        const QByteArray after = file_bytes(path());
+        for (QByteArray line : garbage.split('\n'))
+            for (const QByteArray& piece : line.split('\r'))
+                EXPECT_TRUE(after.contains(piece)) << "lost: " << piece.toHex().toStdString();
+    }
+}
+
 TEST_F(PlaceSettingsTest, AFileThatCannotBeWrittenIsToldInGerman) {
     // Its directory would have to be made where a plain file is (which
     // holds even for root, unlike permissions).
@@ -450,7 +597,27 @@ protected:
         for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
         return texts;
     }
+
+    // The match the list shows selected.
+    int selected() const {
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    QString status() const { return dialog.findChild<QLabel*>(QStringLiteral("status"))->text(); }
 };
+
+// The objects of an accessible tree that report the state focused.
+void focused_objects(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& found, int depth = 0) {
+    if (node == nullptr || depth > 12) return;
+    if (node->state().focused) found.push_back(node);
+    for (int i = 0; i < node->childCount(); ++i) focused_objects(node->child(i), found, depth + 1);
+}
+std::vector<QAccessibleInterface*> focused_objects(QWidget* root) {
+    std::vector<QAccessibleInterface*> found;
+    focused_objects(QAccessible::queryAccessibleInterface(root), found);
+    return found;
+}
 
 TEST_F(PlaceDialogTest, WienAndEnterPicksWien) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ort"));
@@ -470,14 +637,14 @@ TEST_F(PlaceDialogTest, MatchesFillAsTypedWithTheFirstSelectedAndArrowsMoveIt) {
     ASSERT_TRUE(wait_until([this] { return list->count() == 3; }));
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("Berlin, Deutschland"), QStringLiteral("Bern, Schweiz"),
                                       QStringLiteral("New Berlin, Wisconsin, Vereinigte Staaten")}));
-    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(selected(), 0);
     EXPECT_TRUE(field->hasFocus());
 
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);  // stays on the last
     QTest::keyClick(field, Qt::Key_Up);
-    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(selected(), 1);
     EXPECT_TRUE(field->hasFocus());
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(closed());
@@ -536,6 +703,155 @@ TEST_F(PlaceDialogTest, EveryControlHasAnAccessibleName) {
     }
 }
 
+TEST_F(PlaceDialogTest, OnlyTheFocusedObjectReportsTheFocus) {
+    // A screen reader follows the one object that reports `focused`: with
+    // the list's current item reporting it too, Left in the field was silent
+    // and Backspace read the list.
+    QTest::keyClicks(field, QStringLiteral("Ber"));
+    ASSERT_TRUE(wait_until([this] { return list->count() == 3; }));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Backspace);  // "Br": the search runs again
+    QTest::keyClicks(field, QStringLiteral("e"));
+    ASSERT_TRUE(wait_until([this] { return list->count() == 3 && !status().startsWith(QStringLiteral("Suche")); }));
+    std::vector<QAccessibleInterface*> focused = focused_objects(&dialog);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0]->object(), field);
+    EXPECT_EQ(selected(), 0) << "the selection is still shown";
+
+    // In the list, the list and its selected match, nothing outside.
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    focused = focused_objects(&dialog);
+    ASSERT_FALSE(focused.empty());
+    for (QAccessibleInterface* object : focused) {
+        EXPECT_TRUE(object->object() == list || object->parent()->object() == list)
+            << object->text(QAccessible::Name).toStdString();
+        if (object->object() != list) EXPECT_EQ(object->text(QAccessible::Name), list->item(1)->text());
+    }
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(selected(), 2);
+    QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(field->hasFocus());
+    focused = focused_objects(&dialog);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0]->object(), field);
+    EXPECT_EQ(selected(), 2);
+}
+
+TEST_F(PlaceDialogTest, TheStatusLineIsReadWithItsText) {
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("status"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    EXPECT_TRUE(accessible->text(QAccessible::Name).contains(QStringLiteral("48°12′N 16°22′O"))) << "the hint";
+    type("Atlantis");
+    ASSERT_TRUE(wait_until([this] { return status().startsWith(QStringLiteral("Kein Ort gefunden")); }));
+    EXPECT_EQ(accessible->text(QAccessible::Name), label->text());
+}
+
+TEST_F(PlaceDialogTest, TabFollowsTheVisualOrder) {
+    type("48,21 16,37", Qt::Key_Tab);  // coordinates: the zone can be chosen
+    ASSERT_TRUE(wait_until([this] { return list->count() == 1; }));
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "matches zone back take cancel search");
+}
+
+TEST_F(PlaceDialogTest, ACitysZoneIsShownAndACitysZoneCannotBeChanged) {
+    type("Wien", Qt::Key_Down);
+    ASSERT_TRUE(wait_until([this] { return list->count() == 2; }));
+    auto* zone = dialog.findChild<QComboBox*>(QStringLiteral("zone"));
+    EXPECT_EQ(zone->currentData().toByteArray().toStdString(), "Europe/Vienna");
+    EXPECT_FALSE(zone->isEnabled());
+}
+
+TEST(PlaceDialogZone, TheZoneOfTypedCoordinatesIsAGuessTheUserCanChange) {
+    // Kiritimati typed where the system's zone is Kiritimati's, with a
+    // directory whose nearest city is Honolulu: a day apart.
+    auto source = std::make_shared<FakePlaceSource>(std::vector<City>{
+        {"Honolulu", "Hawaii", "Vereinigte Staaten", "Pacific/Honolulu", 21.30694, -157.85833, 371657}});
+    PlaceDialog dialog(source, std::nullopt, QTimeZone("Pacific/Kiritimati"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("search"));
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("matches"));
+    auto* zone = dialog.findChild<QComboBox*>(QStringLiteral("zone"));
+    QTest::keyClicks(field, QStringLiteral("1.87 -157.43"));
+    ASSERT_TRUE(wait_until([&] { return list->count() == 1; }));
+    ASSERT_TRUE(zone->isEnabled());
+    // The guess is chosen; the system's own zone is offered first.
+    EXPECT_EQ(zone->currentData().toByteArray().toStdString(), "Pacific/Honolulu");
+    EXPECT_EQ(zone->itemData(0).toByteArray().toStdString(), "Pacific/Kiritimati");
+    EXPECT_EQ(zone->itemText(0).toStdString(), "Pacific/Kiritimati (Zeitzone des Systems)");
+    EXPECT_EQ(zone->itemText(1).toStdString(), "Pacific/Honolulu (die der nächsten Stadt)");
+    EXPECT_GT(zone->count(), 300) << "every zone of the zone database";
+    EXPECT_NE(zone->findData(QByteArrayLiteral("Antarctica/Troll")), -1);
+
+    // By keys: Tab to the zone, Home for the first, Enter takes the place.
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(zone->hasFocus());
+    QTest::keyClick(zone, Qt::Key_Home);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "1,87° N, 157,43° W · Zeitzone Pacific/Kiritimati");
+    QTest::keyClick(zone, Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !dialog.isVisible(); }));
+    ASSERT_TRUE(dialog.picked());
+    EXPECT_EQ(dialog.picked()->zone.id().toStdString(), "Pacific/Kiritimati");
+
+    // The chosen zone is kept with the place.
+    const QTemporaryDir dir;
+    const PlaceSettings settings(dir.filePath(QStringLiteral("quendar.ini")));
+    ASSERT_FALSE(settings.save(*dialog.picked()));
+    EXPECT_EQ(settings.load()->zone.id().toStdString(), "Pacific/Kiritimati");
+}
+
+TEST(PlaceDialogErrors, WhatTheSearchThrowsIsShownAndTheDialogGoesOn) {
+    // A directory that fails as libgeonames does when it is missing, and one
+    // that throws what no one expects.
+    class Throwing final : public PlaceSource {
+    public:
+        explicit Throwing(bool standard) : standard_(standard) {}
+        std::vector<Place> search(const QString&, int) const override { fail(); }
+        std::optional<Place> default_place(const QByteArray&) const override { fail(); }
+        std::optional<QByteArray> nearest_zone(GeoPoint) const override { fail(); }
+
+    private:
+        [[noreturn]] void fail() const {
+            if (standard_) throw std::runtime_error("Das Ortsverzeichnis (libgeonames) ist nicht installiert.");
+            throw 42;
+        }
+        bool standard_;
+    };
+    struct Case {
+        bool standard;
+        const char* typed;
+        const char* status;  // how it begins
+        bool found;
+    };
+    const Case cases[] = {
+        {true, "Wien", "Das Ortsverzeichnis (libgeonames) ist nicht installiert. Ein Ort lässt sich nur als Koordinaten", false},
+        {true, "48,21 16,37", "Das Ortsverzeichnis (libgeonames) ist nicht installiert. Die Koordinaten gelten trotzdem", true},
+        {false, "Wien", "Die Suche ist fehlgeschlagen.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PlaceDialog dialog(std::make_shared<Throwing>(c.standard), std::nullopt, QTimeZone("Europe/Berlin"));
+        dialog.show();
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("search"));
+        auto* status = dialog.findChild<QLabel*>(QStringLiteral("status"));
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(wait_until([&] { return !status->text().startsWith(QStringLiteral("Suche")) &&
+                                            !status->text().startsWith(QStringLiteral("Namen")); }));
+        EXPECT_TRUE(status->text().startsWith(QString::fromUtf8(c.status))) << status->text().toStdString();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(dialog.outcome() == PlaceDialog::Outcome::Picked, c.found);
+        if (c.found) EXPECT_EQ(dialog.picked()->zone.id().toStdString(), "Europe/Berlin");
+    }
+}
+
 TEST(PlaceDialogWithoutZonePlace, BackButtonNamesTheZone) {
     PlaceDialog dialog(fake_source(), std::nullopt, QTimeZone::utc());
     EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("back"))->text().toStdString(),
@@ -571,6 +887,28 @@ TEST_F(Geonames, SearchGivesGermanNamesWithStateAndCountry) {
     EXPECT_TRUE(source().search(QStringLiteral(" "), 5).empty());
 }
 
+TEST_F(Geonames, FindsAsGermanUsersTypeAndTheProgramsOwnLabels) {
+    struct Case {
+        const char* typed;
+        const char* first;  // name of the first match
+        const char* country;
+    };
+    const Case cases[] = {
+        {"Koeln", "Köln", "Deutschland"},
+        {"Muenchen", "München", "Deutschland"},
+        {"Zuerich", "Zürich", "Schweiz"},
+        {"Berlin, Deutschland", "Berlin", "Deutschland"},
+        {"Wien, Österreich", "Wien", "Österreich"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<Place> found = find_places(source(), QString::fromUtf8(c.typed), QTimeZone::utc(), 20);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].name.toStdString(), c.first);
+        EXPECT_TRUE(found[0].label.endsWith(QString::fromUtf8(c.country))) << found[0].label.toStdString();
+    }
+}
+
 TEST_F(Geonames, DefaultPlacesOfZones) {
     struct Case {
         const char* zone;
@@ -600,8 +938,33 @@ TEST_F(Geonames, DefaultPlacesOfZones) {
 }
 
 TEST_F(Geonames, TypedCoordinatesTakeTheNearestCitysZone) {
-    EXPECT_EQ(source().nearest_zone({48.21, 16.37}), QByteArray("Europe/Vienna"));
-    EXPECT_EQ(source().nearest_zone({-33.87, 151.21}), QByteArray("Australia/Sydney"));
+    // Cities, and points off the cities near the borders of zones, where a
+    // distance that forgets how the meridians converge (the haversine
+    // without its cos φ·cos φ′) takes a city of the wrong zone, and places
+    // too small for the directory, which the zone database's own places
+    // stand for (zone.tab).
+    struct Case {
+        double latitude, longitude;
+        const char* zone;
+    };
+    const Case cases[] = {
+        {48.21, 16.37, "Europe/Vienna"},
+        {-33.87, 151.21, "Australia/Sydney"},
+        {49.5, 118.5, "Asia/Shanghai"},         // Hulunbuir, China, not Asia/Chita
+        {48.5, 110.5, "Asia/Ulaanbaatar"},      // eastern Mongolia, not Asia/Chita
+        {52.5, -109.5, "America/Regina"},       // Saskatchewan, not Alberta
+        {48.5, -109.5, "America/Denver"},       // Montana, not Alberta
+        {58.5, 22.5, "Europe/Tallinn"},         // Saaremaa, not Riga
+        {1.87, -157.43, "Pacific/Kiritimati"},  // not Pacific/Honolulu, a day apart
+        {-43.95, -176.55, "Pacific/Chatham"},   // not Auckland, 45 minutes apart
+        {-31.55, 159.08, "Australia/Lord_Howe"},
+        {-25.07, -130.1, "Pacific/Pitcairn"},
+        {-72.01, 2.53, "Antarctica/Troll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.latitude) + " " + std::to_string(c.longitude));
+        EXPECT_EQ(source().nearest_zone({c.latitude, c.longitude}).value_or("none").toStdString(), c.zone);
+    }
     const std::vector<Place> found = find_places(source(), QStringLiteral("40.71N 74.01W"), QTimeZone::utc(), 5);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].zone.id().toStdString(), "America/New_York");
@@ -609,7 +972,7 @@ TEST_F(Geonames, TypedCoordinatesTakeTheNearestCitysZone) {
 
 // --- the table of the zones' places ---
 
-TEST(ZonePlace, MostPopulousCityOfTheZoneUnderTheIdAsGiven) {
+TEST(ZonePlace, TheZonesCityUnderTheIdAsGiven) {
     struct Case {
         const char* zone;
         const char* name;  // nullptr: none
@@ -647,18 +1010,66 @@ TEST(ZonePlace, MostPopulousCityOfTheZoneUnderTheIdAsGiven) {
     EXPECT_EQ(zone_place("Europe/Vienna")->label.toStdString(), "Wien, Österreich");
 }
 
+// The zone's own city, where the zone database puts it, never a city of
+// another country, and none where the zone's country has no city near it:
+// what the generated table holds and what the library gives.
+TEST_F(Geonames, TheZonesOwnCityInItsOwnCountry) {
+    struct Case {
+        const char* zone;
+        const char* label;  // nullptr: no place
+        double latitude, longitude;  // zone.tab's place of the zone (or of the link's city)
+        double within_km;
+    };
+    const Case cases[] = {
+        // A link that tzdata points at Nairobi's clock: Eritrea's zone, not
+        // Kenya's capital south of the equator.
+        {"Africa/Asmera", "Asmara, Maekel Region, Eritrea", 15.333, 38.933, 10},
+        // Islands whose cities the directory lacks: none, not San Juan.
+        {"America/St_Barthelemy", nullptr, 0, 0, 0},
+        {"America/Marigot", nullptr, 0, 0, 0},
+        {"America/Lower_Princes", nullptr, 0, 0, 0},
+        // A link to Berlin's clock named for Jan Mayen: Svalbard and Jan
+        // Mayen's city, not Berlin.
+        {"Atlantic/Jan_Mayen", "Longyearbyen, Spitzbergen, Spitzbergen und Jan Mayen", 78.0, 16.0, 30},
+        {"Asia/Bangkok", "Bangkok, Thailand", 13.75, 100.517, 10},
+        {"Africa/Johannesburg", "Johannesburg, Gauteng, Republik Südafrika", -26.25, 28.0, 10},
+        {"Asia/Kolkata", "Kalkutta, Westbengalen, Indien", 22.533, 88.367, 10},
+        {"Asia/Calcutta", "Kalkutta, Westbengalen, Indien", 22.533, 88.367, 10},
+        {"Asia/Kuala_Lumpur", "Kuala Lumpur, Malaysia", 3.167, 101.7, 10},
+        // The directory lacks Nouakchott: the most populous city of
+        // Mauritania within 300 km, not Nouadhibou, 400 km away.
+        {"Africa/Nouakchott", "Rosso, Trarza, Mauretanien", 18.1, -15.95, 300},
+        {"Asia/Kuwait", "Kuwait-Stadt, Al Asimah, Kuwait", 29.333, 47.983, 10},
+        {"Europe/Vatican", nullptr, 0, 0, 0},  // Rome is Italy's
+        {"Pacific/Kiritimati", nullptr, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const std::optional<Place> table = zone_place(c.zone);
+        const std::optional<Place> library = source().default_place(c.zone);
+        EXPECT_EQ(table, library);
+        ASSERT_EQ(table.has_value(), c.label != nullptr);
+        if (!table) continue;
+        EXPECT_EQ(table->label.toStdString(), c.label);
+        const double km = distance_km(table->position, {c.latitude, c.longitude});
+        EXPECT_LE(km, c.within_km);
+    }
+}
+
 TEST_F(Geonames, ZonePlaceIsTheLibrarysDefaultPlaceToTheLastDigit) {
     // Zones of every continent, both hemispheres and sides of Greenwich,
     // links, and labels with apostrophes and letters beyond ASCII.
     for (const char* zone : {"Europe/Berlin", "Europe/Kiev", "US/Eastern", "America/Sao_Paulo", "Asia/Tokyo",
                              "Africa/Abidjan", "Africa/Algiers", "Pacific/Auckland", "America/Argentina/Buenos_Aires",
-                             "Asia/Kolkata", "Asia/Calcutta", "Atlantic/Reykjavik", "UTC", "Etc/GMT-3"}) {
+                             "Asia/Kolkata", "Asia/Calcutta", "Atlantic/Reykjavik", "Asia/Chongqing", "Canada/Eastern",
+                             "UTC", "Etc/GMT-3"}) {
         SCOPED_TRACE(zone);
         EXPECT_EQ(zone_place(zone), source().default_place(zone));
     }
 }
 
 int main(int argc, char** argv) {
+    use_german_place_names();  // as the program does, before any thread
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,9 +1,15 @@
 // Writes ui/place/zone_places.inc, the default place of every time zone: for each
 // zone id of the system's zone database (links included: "Europe/Kiev" and
-// "Europe/Kyiv", "US/Eastern"), what GeonamesPlaceSource::default_place gives, the most
-// populous city of the zone in Debian's libgeonames.  Looking that up costs
-// the library's 20 ms unpacking and a 13 ms walk of its cities, too much for
-// the start; the table makes it a binary search (ui/place/zoneplaces.h).
+// "Europe/Kyiv", "US/Eastern"), what GeonamesPlaceSource::default_place gives, the
+// zone's city in Debian's libgeonames (ui/place/zonecity.h).  Looking that up costs
+// the library's 20 ms unpacking and a walk of its cities, too much for the
+// start; the table makes it a binary search (ui/place/zoneplaces.h).
+//
+// Before it writes, it checks what the rule promises, independently of how
+// the rule finds the cities: every zone of zone.tab with a place has one of
+// its own country within 300 km of the coordinates zone.tab gives, and every
+// other id (a link) a place of a country whose clock it is (zone1970.tab), or
+// none.  A breach fails the generator, and so the test generated_zone_places.
 //
 // Run by hand after a change of libgeonames or of the zone database, from the
 // top of the tree:
@@ -31,6 +37,8 @@
 
 #include "place/place.h"
 #include "place/placedirectory.h"
+#include "place/zonecity.h"
+#include "place/zonetables.h"
 
 namespace {
 
@@ -90,17 +98,35 @@ QList<QByteArray> zone_ids() {
     return ids;
 }
 
+// What the table promises of the place of id, or an empty text when it
+// holds.
+std::string breach(const QByteArray& id, const std::optional<quendar::Place>& place, const QByteArray& country) {
+    if (!place) return {};
+    const quendar::ZoneTables& tables = quendar::zone_tables();
+    if (const quendar::ZoneTabEntry* entry = tables.entry(id)) {
+        const double km = quendar::distance_km(entry->position, place->position);
+        if (country != entry->country)
+            return "a city of " + country.toStdString() + ", not of " + entry->country.toStdString();
+        if (km > quendar::zone_city_fallback_km) return std::to_string(km) + " km from zone.tab's place";
+        return {};
+    }
+    const QList<QByteArray> countries = quendar::zone_countries(id, tables, quendar::zone_file_id);
+    if (!countries.contains(country))
+        return "a city of " + country.toStdString() + ", whose clock the link is not (" +
+               countries.join(',').toStdString() + ")";
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The application sets the locale from the environment, as in the
-    // program; the names are German whatever the user's language.
+    // The names are German whatever the user's language.
+    quendar::use_german_place_names();
     QCoreApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT   (ui/place/zone_places.inc)\n", argv[0]);
         return 2;
     }
-    qputenv("LANGUAGE", "de");
     const quendar::GeonamesPlaceSource geonames;
 
     const QList<QByteArray> ids = zone_ids();
@@ -110,17 +136,27 @@ int main(int argc, char** argv) {
         "// zone database.  Do not edit; regenerate from the top of the tree with\n"
         "//   cmake --build build --target gen_zone_places\n"
         "//   build/ui/gen_zone_places ui/place/zone_places.inc\n"
-        "// The default place of every zone id that has one: the zone's most populous\n"
-        "// city, as {zone id, German name, label, latitude, longitude}, sorted by\n"
-        "// zone id.\n";
-    int entries = 0;
+        "// The default place of every zone id that has one: the zone's city\n"
+        "// (ui/place/zonecity.h), as {zone id, German name, label, latitude,\n"
+        "// longitude}, sorted by zone id.\n";
+    int entries = 0, own = 0, links = 0, breaches = 0;
     for (const QByteArray& id : ids) {
         const std::optional<quendar::Place> place = geonames.default_place(id);
         if (!place) continue;
+        const std::string wrong = breach(id, place, geonames.default_place_country(id));
+        if (!wrong.empty()) {
+            std::fprintf(stderr, "%s: %s (%s)\n", id.constData(), qPrintable(place->label), wrong.c_str());
+            ++breaches;
+        }
+        ++(quendar::zone_tables().entry(id) ? own : links);
         text += "    {" + literal(QString::fromLatin1(id)) + ", " + literal(place->name) + ", " +
                 literal(place->label) + ", " + number(place->position.latitude) + ", " +
                 number(place->position.longitude) + "},\n";
         ++entries;
+    }
+    if (breaches > 0) {
+        std::fprintf(stderr, "%s: %d places break the rule; nothing written\n", argv[0], breaches);
+        return 1;
     }
     if (entries == 0) {
         std::fprintf(stderr, "%s: no zone has a city; is libgeonames' data installed?\n", argv[0]);
@@ -139,6 +175,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[1], qPrintable(output.errorString()));
         return 1;
     }
-    std::fprintf(stderr, "%d of %lld zone ids have a place\n", entries, static_cast<long long>(ids.size()));
+    std::fprintf(stderr,
+                 "%d of %lld zone ids have a place: %d zones of zone.tab, each within %.0f km of its coordinates "
+                 "and in its country; %d links, each in a country of its clock\n",
+                 entries, static_cast<long long>(ids.size()), own, quendar::zone_city_fallback_km, links);
     return 0;
 }

@@ -99,4 +99,26 @@ start Europe/Berlin "$home"
 december_2026
 read_day 23 | grep -Eq '\(Wien, MEZ\)$' || fail "after a restart the 23rd is not Wien's"
 stop
+
+step "Alt+O, Koeln, Enter: Köln, with the setting's comments and other groups kept, and no error"
+printf '; Notizen\n[Andere]\nfarbe=blau\n\n[Place]\n; bisher Wien\n' >"$setting"
+start Europe/Berlin "$home"
+december_2026
+xdotool key --clearmodifiers alt+o
+wait_for 20 eval 'xdotool search --onlyvisible --pid "$quendar_pid" --name "^Ort" >/dev/null' || fail "no dialog Ort"
+xdotool type --delay 60 'Koeln'
+sleep 2
+xdotool key Return
+day_is_koeln() { read_day 23 | grep -Eq '\(Köln, MEZ\)$'; }
+wait_for 30 day_is_koeln || fail "the 23rd has no rise and set of Köln: $(grep $'^day\t' "$work/atspi.txt")"
+windows=$(xdotool search --onlyvisible --pid "$quendar_pid" 2>/dev/null | wc -l)
+[ "$windows" -eq 1 ] || {
+    import -window root "png:$work/koeln.png" 2>/dev/null
+    fail "$windows windows after the pick: an error where the setting was written?"
+}
+for kept in '; Notizen' '[Andere]' 'farbe=blau' '; bisher Wien' 'latitude=50.93333' 'zone=Europe/Berlin'; do
+    grep -qxF "$kept" "$setting" || fail "the setting lacks \"$kept\": $(cat "$setting")"
+done
+[ "$(grep -c '^\[Place\]' "$setting")" -eq 1 ] || fail "not one [Place] group: $(cat "$setting")"
+stop
 echo "PASS"

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <QWheelEvent>
@@ -44,10 +45,34 @@ protected:
     }
 };
 
+// The drop-down calendar's window.
+class CalendarPopup : public QWidget {
+public:
+    explicit CalendarPopup(QWidget* picker) : QWidget(picker, Qt::Popup) {
+        setObjectName(QStringLiteral("picker_calendar"));
+        setAccessibleName(QStringLiteral("Kalender"));
+    }
+};
+
+// The popup as screen readers see it: a window whose parent is the picker,
+// so that the calendar that has the focus lies in the application's tree.
+class PopupAccessible : public QAccessibleWidget {
+public:
+    explicit PopupAccessible(QWidget* popup) : QAccessibleWidget(popup, QAccessible::Window) {}
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(widget()->parentWidget());
+    }
+};
+
+QAccessibleInterface* picker_accessible(const QString&, QObject* object);
+
+}  // namespace
+
 // What screen readers see: an editable combo box named by its label, whose
 // value is the text, and whose description says why a text is not taken
 // (its tooltip), or else what the window made the picker's accessible
-// description (the shown month with its phases).
+// description (the shown month with its phases).  While the calendar is
+// dropped down, it is the picker's last child.
 class PickerAccessible : public QAccessibleWidget {
 public:
     explicit PickerAccessible(DatePicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
@@ -58,10 +83,32 @@ public:
         if (t == QAccessible::Description && !picker->toolTip().isEmpty()) return picker->toolTip();
         return QAccessibleWidget::text(t);
     }
+    int childCount() const override { return QAccessibleWidget::childCount() + (open_popup() ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override {
+        if (QWidget* popup = open_popup(); popup && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(popup);
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (QWidget* popup = open_popup(); popup && child && child->object() == popup)
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QWidget* open_popup() const {
+        QWidget* popup = static_cast<const DatePicker*>(widget())->popup_;
+        return popup && popup->isVisible() ? popup : nullptr;
+    }
 };
+
+namespace {
 
 QAccessibleInterface* picker_accessible(const QString&, QObject* object) {
     if (auto* picker = qobject_cast<DatePicker*>(object)) return new PickerAccessible(picker);
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget && widget->objectName() == QStringLiteral("picker_calendar") && qobject_cast<DatePicker*>(widget->parent()))
+        return new PopupAccessible(widget);
     return nullptr;
 }
 
@@ -129,17 +176,29 @@ public:
     State validate(QString& input, int& pos) const override {
         input = ascii_digits(input);
         const DatePicker& p = *picker_;
+        QString inserted;
         if (!p.applying_) {
-            // What the change inserted: the text between what it left alone
-            // at the start and at the end.
+            // What the change inserted: a paste replaces the selection (or
+            // goes in at the cursor) and leaves the cursor after itself.
+            // Where the text before and after does not show that (a drop
+            // elsewhere), the text between what the change left alone at
+            // the start and at the end.
             const QString& old = p.last_text_;
-            qsizetype head = 0;
-            while (head < old.size() && head < input.size() && old[head] == input[head]) ++head;
-            qsizetype tail = 0;
-            while (tail < old.size() - head && tail < input.size() - head &&
-                   old[old.size() - 1 - tail] == input[input.size() - 1 - tail])
-                ++tail;
-            const QString inserted = input.mid(head, input.size() - head - tail);
+            const DateEditState& before = p.before_;
+            const qsizetype start = before.selection_start(), end = before.selection_end();
+            if (before.text == old && pos >= start && end <= old.size() && input.size() - pos == old.size() - end &&
+                QStringView(input).left(start) == QStringView(old).left(start) &&
+                QStringView(input).mid(pos) == QStringView(old).mid(end)) {
+                inserted = input.mid(start, pos - start);
+            } else {
+                qsizetype head = 0;
+                while (head < old.size() && head < input.size() && old[head] == input[head]) ++head;
+                qsizetype tail = 0;
+                while (tail < old.size() - head && tail < input.size() - head &&
+                       old[old.size() - 1 - tail] == input[input.size() - 1 - tail])
+                    ++tail;
+                inserted = input.mid(head, input.size() - head - tail);
+            }
             if (inserted.size() >= 2) {
                 if (const auto date = read_whole_date(p.layout_, inserted, p.first_, p.last_)) {
                     const QString typed = inserted.trimmed();
@@ -152,7 +211,15 @@ public:
             }
         }
         switch (read_typed_date(p.layout_, input, pos, p.first_, p.last_).state) {
-        case TypedDate::State::Invalid: return Invalid;
+        case TypedDate::State::Invalid:
+            // A paste (or a drop) that is no date and does not fit: say so,
+            // once the line edit has put its text back.
+            if (inserted.size() >= 2) {
+                QMetaObject::invokeMethod(
+                    picker_, [picker = picker_, pasted = inserted] { picker->refuse_paste(pasted); },
+                    Qt::QueuedConnection);
+            }
+            return Invalid;
         case TypedDate::State::Complete: return Acceptable;
         default: return Intermediate;
         }
@@ -177,8 +244,15 @@ DatePicker::DatePicker(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(t
     edit_->setFocusProxy(this);
     edit_->setValidator(new Validator(this));
     edit_->installEventFilter(this);
+    // The state before each change, for the validator to see what a paste
+    // replaced.
+    const auto remember = [this] { before_ = edit_state(); };
+    connect(edit_, &QLineEdit::cursorPositionChanged, this, remember);
+    connect(edit_, &QLineEdit::selectionChanged, this, remember);
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         last_text_ = text;
+        before_ = edit_state();
+        paste_refusal_.clear();
         if (QAccessible::isActive()) {
             QAccessibleValueChangeEvent change(this, text);
             QAccessible::updateAccessibility(&change);
@@ -328,6 +402,8 @@ void DatePicker::update_look() {
     } else if (whole.state != TypedDate::State::Complete || whole.date != date_) {
         look = Look::Pending;
         tip = pending_tip;
+    } else if (!paste_refusal_.isEmpty()) {
+        tip = paste_refusal_;
     }
     if (look == look_ && edit_->toolTip() == tip) return;
     look_ = look;
@@ -339,6 +415,14 @@ void DatePicker::update_look() {
     edit_->setFont(font);
     edit_->setToolTip(tip);
     setToolTip(tip);
+}
+
+void DatePicker::refuse_paste(const QString& pasted) {
+    paste_refusal_ = QStringLiteral("„%1“ ist kein Datum; einfügen lässt sich ein ganzes Datum wie %2 oder %3.")
+                         .arg(pasted.simplified(), layout_.text_of(QDate(2026, 12, 24)), QStringLiteral("2026-12-24"));
+    QApplication::beep();
+    update_look();
+    if (isVisible()) QToolTip::showText(mapToGlobal(rect().bottomLeft()), paste_refusal_, this);
 }
 
 void DatePicker::type(QKeyEvent* event) {
@@ -371,6 +455,7 @@ bool DatePicker::enter() {
 }
 
 void DatePicker::leave() {
+    paste_refusal_.clear();
     const TypedDate reading = read(-1);
     if (reading.state == TypedDate::State::Complete) take(reading.date);
     refused_.clear();
@@ -568,7 +653,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
 
 void DatePicker::show_popup() {
     if (!popup_) {
-        popup_ = new QWidget(this, Qt::Popup);
+        popup_ = new CalendarPopup(this);
         popup_->setAttribute(Qt::WA_WindowPropagation);  // the picker's font and palette
         auto* layout = new QVBoxLayout(popup_);
         layout->setContentsMargins(0, 0, 0, 0);

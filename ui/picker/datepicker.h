@@ -10,7 +10,9 @@
 //   into the month, or after End), the keys typed since the click are read
 //   as a whole date.  Separators may be left out ("31012031").
 // - A pasted date lands as a whole, in the picker's format or as ISO 8601
-//   ("2000-01-01"), wherever it is pasted.
+//   ("2000-01-01"), wherever it is pasted and whatever it has in common with
+//   the text it replaces.  A paste that is no date and does not fit where it
+//   goes is refused with a beep, and the tooltip says why.
 // - A complete date of the range that no further key can extend is taken at
 //   once.  Any other text is shown as not taken yet (italic, in blue, with a
 //   tooltip); Enter takes a complete date, Tab out of the last field and
@@ -24,7 +26,10 @@
 // - The drop-down calendar starts its weeks on Sunday, like the sheet.
 //
 // The picker itself takes the keyboard focus and hands the keys to its edit
-// field, as QAbstractSpinBox does.
+// field, as QAbstractSpinBox does.  Screen readers see it as an editable
+// combo box; the drop-down calendar, while open, is its child (a popup
+// window is no child of the application in Qt's accessibility tree) and has
+// the focus.
 #pragma once
 
 #include <QDate>
@@ -148,6 +153,9 @@ private:
     void update_layout();
     void show_popup();
     void init_combo_option(QStyleOptionComboBox* option) const;
+    void refuse_paste(const QString& pasted);
+
+    friend class PickerAccessible;
 
     QLineEdit* edit_;
     QWidget* popup_ = nullptr;  // made when first dropped down
@@ -164,6 +172,8 @@ private:
     bool applying_ = false;  // inside a change of the text made here
     QString refused_;        // the text Enter last refused
     QString last_text_;      // the text before the change being validated
+    DateEditState before_;   // the text, cursor and selection before that change
+    QString paste_refusal_;  // why the last paste was refused, until the text changes
     Look look_ = Look::Taken;
     int wheel_ = 0;          // wheel turn not yet stepped, in eighths of a degree
     bool arrow_down_ = false;

@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <utility>
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +67,124 @@ QString zone_database_file(const QByteArray& id) {
     return {};
 }
 
+namespace {
+
+// Degrees, minutes and seconds: "33°52′S 151°12′E", "33 52 S 151 12 E",
+// "33°52'10\"S", "48 12 16 22" (two pairs of degrees and minutes).  Each
+// coordinate is degrees with a sign or a hemisphere letter after it, and
+// whole minutes (or minutes with decimals), maybe whole seconds (or with
+// decimals); the marks °, ′ (') and ″ (") may follow each.
+std::optional<std::pair<Coordinate, Coordinate>> read_degrees_and_minutes(QString text) {
+    text.replace(QChar(0x2032), QLatin1Char('\'')).replace(QChar(0x2019), QLatin1Char('\''));
+    text.replace(QChar(0x2033), QLatin1Char('"')).replace(QChar(0x201D), QLatin1Char('"'));
+    text.replace(QStringLiteral("''"), QStringLiteral("\"")).replace(QChar(0x00BA), QChar(0x00B0));
+    // The pieces: numbers (with a decimal point or comma and its digits),
+    // marks, hemisphere letters (each on its own, not run into a word) and
+    // one separator between the coordinates.
+    struct Token {
+        enum Kind { Number, Degree, Minute, Second, Letter, Separator } kind;
+        QString text;
+    };
+    static const QRegularExpression piece(QStringLiteral(
+        R"(\s*(?:([+-]?\d+(?:[.,]\d+)?)|(°)|(')|(")|([NSEOWnseow])(?![A-Za-z0-9])|([,;]))\s*)"));
+    std::vector<Token> tokens;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const QRegularExpressionMatch m =
+            piece.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch() || m.capturedLength() == 0) return std::nullopt;
+        for (int kind = 1; kind <= 6; ++kind)
+            if (m.capturedStart(kind) >= 0) tokens.push_back({Token::Kind(kind - 1), m.captured(kind)});
+        at = m.capturedEnd();
+    }
+    // Split into the two coordinates: at the separator, else after the first
+    // letter, else before the second degree mark's number, else halfway
+    // through plain numbers (4 or 6 of them).
+    std::vector<Token> parts[2];
+    const auto count = [&](Token::Kind kind) {
+        return std::count_if(tokens.begin(), tokens.end(), [kind](const Token& t) { return t.kind == kind; });
+    };
+    std::size_t split = tokens.size();
+    bool drop = false;
+    if (count(Token::Separator) == 1) {
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            if (tokens[i].kind == Token::Separator) split = i, drop = true;
+    } else if (count(Token::Separator) > 1) {
+        return std::nullopt;
+    } else if (count(Token::Letter) == 2) {
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            if (tokens[i].kind == Token::Letter) {
+                split = i + 1;
+                break;
+            }
+    } else if (count(Token::Degree) == 2) {
+        int seen = 0;
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            if (tokens[i].kind == Token::Degree && ++seen == 2) split = i - 1;
+    } else if (count(Token::Degree) == 0 && count(Token::Minute) == 0 && count(Token::Second) == 0) {
+        const auto numbers = count(Token::Number);
+        if (numbers != 4 && numbers != 6) return std::nullopt;
+        std::ptrdiff_t seen = 0;
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            if (tokens[i].kind == Token::Number && seen++ == numbers / 2) {
+                split = i;
+                break;
+            }
+    }
+    if (split == 0 || split >= tokens.size()) return std::nullopt;
+    parts[0].assign(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(split));
+    parts[1].assign(tokens.begin() + static_cast<std::ptrdiff_t>(split + (drop ? 1 : 0)), tokens.end());
+
+    // Each coordinate: up to three numbers, each with the mark of its place
+    // or none, then maybe a letter.
+    bool sexagesimal = false;
+    const auto read = [&sexagesimal](const std::vector<Token>& part) -> std::optional<Coordinate> {
+        std::vector<QString> numbers;
+        Coordinate c;
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const Token& t = part[i];
+            if (t.kind == Token::Number) {
+                if (numbers.size() == 3 || !c.hemisphere.isNull()) return std::nullopt;
+                numbers.push_back(t.text);
+            } else if (t.kind >= Token::Degree && t.kind <= Token::Second) {
+                if (numbers.size() != std::size_t(t.kind)) return std::nullopt;  // ° after the 1st, ' the 2nd, " the 3rd
+                if (i + 1 < part.size() && part[i + 1].kind >= Token::Degree && part[i + 1].kind <= Token::Second)
+                    return std::nullopt;
+            } else if (t.kind == Token::Letter) {
+                if (!c.hemisphere.isNull() || numbers.empty()) return std::nullopt;
+                c.hemisphere = t.text.at(0).toUpper();
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (numbers.empty()) return std::nullopt;
+        if (numbers.size() > 1) sexagesimal = true;
+        c.signed_ = numbers[0].startsWith(QLatin1Char('-')) || numbers[0].startsWith(QLatin1Char('+'));
+        double value = 0;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            QString n = numbers[i];
+            if (i > 0 && (n.startsWith(QLatin1Char('-')) || n.startsWith(QLatin1Char('+')))) return std::nullopt;
+            // Only the last number may have decimals.
+            if (i + 1 < numbers.size() && (n.contains(QLatin1Char('.')) || n.contains(QLatin1Char(','))))
+                return std::nullopt;
+            bool ok = false;
+            const double v = std::abs(n.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok));
+            if (!ok || (i > 0 && v >= 60)) return std::nullopt;
+            value += v / std::pow(60.0, double(i));
+        }
+        c.value = numbers[0].startsWith(QLatin1Char('-')) ? -value : value;
+        return c;
+    };
+    const std::optional<Coordinate> first = read(parts[0]);
+    const std::optional<Coordinate> second = read(parts[1]);
+    // Decimal degrees alone are read by the pattern above, and "48,21,16,37"
+    // stays refused: this reading is for minutes, or for degree marks.
+    if (!first || !second || !(sexagesimal || count(Token::Degree) > 0)) return std::nullopt;
+    return std::pair{*first, *second};
+}
+
+}  // namespace
+
 std::optional<GeoPoint> parse_coordinates(const QString& text) {
     // number [°] [letter], a separator (blanks, or a comma or semicolon with
     // or without blanks), number [°] [letter].  A decimal comma binds to its
@@ -73,14 +194,19 @@ std::optional<GeoPoint> parse_coordinates(const QString& text) {
         R"((\s*[,;]\s*|\s+))"
         R"(([+-]?\d{1,3}(?:[.,]\d+)?)\s*°?\s*([NSEOWnseow])?\s*$)"));
     const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    // A bare comma separates only numbers with decimal points
-    // ("48.21,16.37"); "48,21" is one German number, not two.
-    if (match.captured(3) == QStringLiteral(",") &&
-        !(match.captured(1).contains(QLatin1Char('.')) && match.captured(4).contains(QLatin1Char('.'))))
-        return std::nullopt;
-    std::optional<Coordinate> first = read_coordinate(match.captured(1), match.captured(2));
-    std::optional<Coordinate> second = read_coordinate(match.captured(4), match.captured(5));
+    std::optional<Coordinate> first, second;
+    if (match.hasMatch()) {
+        // A bare comma separates only numbers with decimal points
+        // ("48.21,16.37"); "48,21" is one German number, not two.
+        if (match.captured(3) == QStringLiteral(",") &&
+            !(match.captured(1).contains(QLatin1Char('.')) && match.captured(4).contains(QLatin1Char('.'))))
+            return std::nullopt;
+        first = read_coordinate(match.captured(1), match.captured(2));
+        second = read_coordinate(match.captured(4), match.captured(5));
+    } else if (const auto pair = read_degrees_and_minutes(text)) {
+        first = pair->first;
+        second = pair->second;
+    }
     if (!first || !second) return std::nullopt;
 
     // Latitude first, unless the letters say otherwise ("16.37E 48.21N").

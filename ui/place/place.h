@@ -41,8 +41,10 @@ struct Place {
 
 // Coordinates as typed: "48,21 16,37", "48.21N 16.37E", "48.21 N, 16.37 E",
 // "-33.87 151.21", "33.87S 151.21E", "48,21° N, 16,37° O" (as
-// coordinates_text writes them).  Decimal point or comma; N/S and E/O/W after
-// a number instead of its sign, in either order when both carry one.
+// coordinates_text writes them), and in degrees and minutes (and seconds):
+// "33°52′S 151°12′E", "33 52 S 151 12 E", "33°52'10\"S 151°12'20\"E",
+// "-33 52 151 12".  Decimal point or comma; N/S and E/O/W after a number
+// instead of its sign, in either order when both carry one.
 // nullopt for anything else, and for a latitude beyond ±90° or a longitude
 // beyond ±180°.
 std::optional<GeoPoint> parse_coordinates(const QString& text);

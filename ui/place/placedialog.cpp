@@ -1,7 +1,10 @@
 #include "place/placedialog.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFutureWatcher>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,25 +14,44 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "place/placedirectory.h"
+#include "place/zonetables.h"
+
+#include <algorithm>
 
 namespace quendar {
 
 namespace {
 
-const QString hint = QStringLiteral("Namen eines Ortes oder Koordinaten eingeben, z. B. „Wien“ oder „48,21 16,37“.");
+const QString hint = QStringLiteral("Namen eines Ortes oder Koordinaten eingeben, z. B. „Wien“, „48,21 16,37“ "
+                                    "oder „48°12′N 16°22′O“.");
 
 QString found_text(std::size_t count) {
     if (count == 0)
-        return QStringLiteral("Kein Ort gefunden. Koordinaten bitte als „48,21 16,37“ oder „48.21N 16.37E“.");
+        return QStringLiteral("Kein Ort gefunden. Koordinaten bitte als „48,21 16,37“, „48.21N 16.37E“ "
+                              "oder „48°12′N 16°22′O“.");
     if (count == 1) return QStringLiteral("1 Ort gefunden.");
     return QStringLiteral("%1 Orte gefunden.").arg(count);
 }
 
+bool is_typed(const Place& place) { return place.name == coordinates_text(place.position); }
+
+// Every zone the user may choose for typed coordinates: those of the zone
+// database's table, and UTC.
+const QList<QByteArray>& all_zones() {
+    static const QList<QByteArray> zones = [] {
+        QList<QByteArray> ids{QByteArrayLiteral("UTC")};
+        for (const ZoneTabEntry& entry : zone_tables().zones) ids.append(entry.zone);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    }();
+    return zones;
+}
+
 // A list entry: the label, and the zone for typed coordinates, whose zone
-// comes from the nearest city and may surprise.
+// is a guess and may surprise.
 QString entry_text(const Place& place) {
-    if (place.name == coordinates_text(place.position))
-        return place.label + QStringLiteral(" · Zeitzone ") + QString::fromUtf8(place.zone.id());
+    if (is_typed(place)) return place.label + QStringLiteral(" · Zeitzone ") + QString::fromUtf8(place.zone.id());
     return place.label;
 }
 
@@ -42,8 +64,9 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
       system_zone_(std::move(system_zone)),
       field_(new QLineEdit(this)),
       list_(new QListWidget(this)),
+      zone_(new QComboBox(this)),
       status_(new QLabel(hint, this)),
-      search_(new QFutureWatcher<std::vector<Place>>(this)) {
+      search_(new QFutureWatcher<Search>(this)) {
     setWindowTitle(QStringLiteral("Ort"));
 
     auto* prompt = new QLabel(QStringLiteral("&Ort oder Koordinaten:"), this);
@@ -59,18 +82,21 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     list_->setAccessibleName(QStringLiteral("Gefundene Orte"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
+    list_->installEventFilter(this);
 
+    auto* zone_prompt = new QLabel(QStringLiteral("Zei&tzone:"), this);
+    zone_prompt->setBuddy(zone_);
+    zone_->setObjectName(QStringLiteral("zone"));
+    zone_->setAccessibleName(QStringLiteral("Zeitzone des Ortes"));
+    zone_->setToolTip(QStringLiteral("Für Koordinaten: die Zeitzone, deren Uhr alle Zeiten zeigt"));
+    zone_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    zone_->setMinimumContentsLength(28);
+    zone_->setEnabled(false);
+
+    // The status line is read with its text (a label's accessible name is its
+    // text unless one is set).
     status_->setObjectName(QStringLiteral("status"));
     status_->setWordWrap(true);
-    status_->setAccessibleName(QStringLiteral("Suchergebnis"));
-
-    auto* buttons = new QDialogButtonBox(this);
-    take_ = buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::AcceptRole);
-    take_->setObjectName(QStringLiteral("take"));
-    take_->setAccessibleName(QStringLiteral("Ausgewählten Ort übernehmen"));
-    take_->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setAccessibleName(QStringLiteral("Abbrechen"));
 
     const QString back_text =
         zone_place ? QStringLiteral("&Zurück zum Ort der Zeitzone (%1)").arg(zone_place->name)
@@ -79,14 +105,33 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     back_->setObjectName(QStringLiteral("back"));
     back_->setAccessibleName(QString(back_text).remove(QLatin1Char('&')));
 
+    auto* buttons = new QDialogButtonBox(this);
+    take_ = buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::AcceptRole);
+    take_->setObjectName(QStringLiteral("take"));
+    take_->setAccessibleName(QStringLiteral("Ausgewählten Ort übernehmen"));
+    take_->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAccessibleName(QStringLiteral("Abbrechen"));
+
+    auto* zone_row = new QHBoxLayout;
+    zone_row->addWidget(zone_prompt);
+    zone_row->addWidget(zone_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addWidget(field_);
     layout->addWidget(list_, 1);
+    layout->addLayout(zone_row);
     layout->addWidget(status_);
     layout->addWidget(back_, 0, Qt::AlignLeft);
     layout->addWidget(buttons);
     setMinimumWidth(460);
+    // Tab goes the way the eye does: top to bottom, the buttons last.
+    setTabOrder(field_, list_);
+    setTabOrder(list_, zone_);
+    setTabOrder(zone_, back_);
+    setTabOrder(back_, take_);
+    setTabOrder(take_, cancel);
 
     // Enter in the field or the list comes to the default button, which
     // takes the selected match; on a button it presses that button.
@@ -94,8 +139,10 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(back_, &QPushButton::clicked, this, &PlaceDialog::go_back_to_zone_place);
     connect(list_, &QListWidget::itemDoubleClicked, this, &PlaceDialog::take_selected);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PlaceDialog::show_zone);
+    connect(zone_, &QComboBox::currentIndexChanged, this, &PlaceDialog::zone_chosen);
     connect(field_, &QLineEdit::textChanged, this, &PlaceDialog::search_changed);
-    connect(search_, &QFutureWatcher<std::vector<Place>>::finished, this, &PlaceDialog::search_finished);
+    connect(search_, &QFutureWatcher<Search>::finished, this, &PlaceDialog::search_finished);
     field_->setFocus();
 }
 
@@ -115,11 +162,73 @@ bool PlaceDialog::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_PageDown) step = 10;
         if (key->key() == Qt::Key_PageUp) step = -10;
         if (step != 0 && key->modifiers() == Qt::NoModifier) {
-            if (rows > 0) list_->setCurrentRow(std::clamp(list_->currentRow() + step, 0, rows - 1));
+            if (rows > 0) select_row(std::clamp(selected_row() + step, 0, rows - 1));
             return true;
         }
     }
+    if (watched == list_ && event->type() == QEvent::FocusIn) {
+        // The list's own keys go on from the selected match.
+        const int row = selected_row();
+        if (row >= 0)
+            list_->selectionModel()->setCurrentIndex(list_->model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    if (watched == list_ && event->type() == QEvent::FocusOut) {
+        // Without the focus the list claims none: no current item.
+        list_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+int PlaceDialog::selected_row() const {
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void PlaceDialog::select_row(int row) {
+    const QModelIndex index = list_->model()->index(row, 0);
+    list_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    if (list_->hasFocus()) list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    list_->scrollTo(index);
+}
+
+void PlaceDialog::show_zone() {
+    showing_zone_ = true;
+    zone_->clear();
+    const int row = selected_row();
+    if (row >= 0 && row < static_cast<int>(shown_.size())) {
+        const Place& place = shown_[static_cast<std::size_t>(row)];
+        const QByteArray chosen = place.zone.id();
+        if (is_typed(place)) {
+            // The system's zone first where it is not the guess, then the
+            // guess, then every zone.
+            const QByteArray guess = guessed_[static_cast<std::size_t>(row)];
+            const QByteArray system = system_zone_.id();
+            if (system != guess)
+                zone_->addItem(QString::fromUtf8(system) + QStringLiteral(" (Zeitzone des Systems)"), system);
+            zone_->addItem(QString::fromUtf8(guess) + (guess == system ? QStringLiteral(" (Zeitzone des Systems)")
+                                                                       : QStringLiteral(" (die der nächsten Stadt)")),
+                           guess);
+            for (const QByteArray& id : all_zones())
+                if (id != system && id != guess) zone_->addItem(QString::fromUtf8(id), id);
+        } else {
+            zone_->addItem(QString::fromUtf8(chosen), chosen);
+        }
+        zone_->setCurrentIndex(std::max(0, zone_->findData(chosen)));
+        zone_->setEnabled(is_typed(place));
+    } else {
+        zone_->setEnabled(false);
+    }
+    showing_zone_ = false;
+}
+
+void PlaceDialog::zone_chosen() {
+    const int row = selected_row();
+    if (showing_zone_ || row < 0 || row >= static_cast<int>(shown_.size()) || zone_->currentIndex() < 0) return;
+    Place& place = shown_[static_cast<std::size_t>(row)];
+    const std::optional<QTimeZone> zone = known_zone(zone_->currentData().toByteArray());
+    if (!zone || !is_typed(place)) return;
+    place.zone = *zone;
+    list_->item(row)->setText(entry_text(place));
 }
 
 void PlaceDialog::search_changed() {
@@ -136,30 +245,58 @@ void PlaceDialog::start_search() {
         return;
     }
     status_->setText(QStringLiteral("Suche …"));
-    search_->setFuture(QtConcurrent::run(
-        [source = source_, text = searched_text_, zone = system_zone_] {
-            return find_places(*source, text, zone, max_matches);
-        }));
+    // The search runs off the main thread, and whatever it throws stays
+    // there: it comes back as the result's problem.
+    search_->setFuture(QtConcurrent::run([source = source_, text = searched_text_, zone = system_zone_] {
+        Search search;
+        try {
+            search.matches = find_places(*source, text, zone, max_matches, &search.problem);
+        } catch (const std::exception& e) {
+            search.problem = QStringLiteral("Die Suche ist fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()));
+        } catch (...) {
+            search.problem = QStringLiteral("Die Suche ist fehlgeschlagen.");
+        }
+        return search;
+    }));
 }
 
 void PlaceDialog::search_finished() {
-    std::vector<Place> matches = search_->result();
+    // Qt calls this slot: nothing may escape it.
+    Search found;
+    try {
+        found = search_->result();
+    } catch (const std::exception& e) {
+        found.problem = QStringLiteral("Die Suche ist fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        found.problem = QStringLiteral("Die Suche ist fehlgeschlagen.");
+    }
     if (searched_text_ != field_->text()) {
         // Typed on while it ran: only the latest text counts.
         start_search();
         return;
     }
-    show_matches(std::move(matches));
-    status_->setText(found_text(shown_.size()));
+    show_matches(std::move(found.matches));
+    if (found.problem.isEmpty()) {
+        status_->setText(found_text(shown_.size()));
+    } else if (!shown_.empty() && is_typed(shown_.front())) {
+        status_->setText(found.problem +
+                         QStringLiteral(" Die Koordinaten gelten trotzdem; ihre Zeitzone bitte unten wählen."));
+    } else {
+        status_->setText(found.problem +
+                         QStringLiteral(" Ein Ort lässt sich nur als Koordinaten wählen, z. B. „48,21 16,37“."));
+    }
     if (take_when_found_) take_selected();
 }
 
 void PlaceDialog::show_matches(std::vector<Place> matches) {
     shown_ = std::move(matches);
+    guessed_.clear();
+    for (const Place& place : shown_) guessed_.push_back(place.zone.id());
     shown_text_ = searched_text_;
     list_->clear();
     for (const Place& place : shown_) list_->addItem(entry_text(place));
-    if (!shown_.empty()) list_->setCurrentRow(0);
+    if (!shown_.empty()) select_row(0);
+    show_zone();
 }
 
 void PlaceDialog::take_selected() {
@@ -170,7 +307,7 @@ void PlaceDialog::take_selected() {
         return;
     }
     take_when_found_ = false;
-    const int row = list_->currentRow();
+    const int row = selected_row();
     if (row < 0 || row >= static_cast<int>(shown_.size())) return;
     picked_ = shown_[static_cast<std::size_t>(row)];
     picked_->origin = Place::Origin::Picked;

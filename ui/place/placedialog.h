@@ -2,7 +2,16 @@
 // Moon, by name as they type or by coordinates, or goes back to the place of
 // the time zone.  Keyboard only: Enter takes the selected match (the first
 // one as soon as the list fills, while the focus stays in the field), Up and
-// Down in the field move the selection, Escape cancels.
+// Down in the field move the selection, Escape cancels.  For typed
+// coordinates the zone of the place is shown and can be changed: the zone of
+// the nearest city is the guess, the system's own zone is offered first
+// where it differs, then every zone of the zone database.
+//
+// One object has the focus at a time, for screen readers too: while the
+// field has it, the list shows the selected match without a current item
+// (which Qt would report as focused as well); the list gets its current item
+// back when it takes the focus.  The status line is read with its text.
+// Whatever the search throws is caught and shown there.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +24,7 @@
 
 #include "place/place.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -47,6 +57,13 @@ public:
     // At most this many matches are listed.
     static constexpr int max_matches = 20;
 
+    // What a search gives: the matches, and why the directory could not be
+    // searched (German; empty when it could).
+    struct Search {
+        std::vector<Place> matches;
+        QString problem;
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,20 +74,27 @@ private:
     void show_matches(std::vector<Place> matches);
     void take_selected();
     void go_back_to_zone_place();
+    int selected_row() const;
+    void select_row(int row);
+    void show_zone();
+    void zone_chosen();
 
     std::shared_ptr<const PlaceSource> source_;
     QTimeZone system_zone_;
     QLineEdit* field_;
     QListWidget* list_;
+    QComboBox* zone_;
     QLabel* status_;
     QPushButton* take_;
     QPushButton* back_;
-    QFutureWatcher<std::vector<Place>>* search_;
+    QFutureWatcher<Search>* search_;
 
     QString searched_text_;     // the text of the running search
     QString shown_text_;        // the text whose matches the list shows
-    std::vector<Place> shown_;  // those matches, in the list's order
+    std::vector<Place> shown_;  // those matches, in the list's order, with the zones chosen
+    std::vector<QByteArray> guessed_;  // the zone each match came with
     bool take_when_found_ = false;
+    bool showing_zone_ = false;  // the zone box is being filled, not chosen from
 
     Outcome outcome_ = Outcome::Cancelled;
     std::optional<Place> picked_;

@@ -3,17 +3,20 @@
 #include <dlfcn.h>
 #include <geonames.h>
 #include <libintl.h>
+#include <locale.h>
 
 #include "place/placedirectory.h"
 
-#include <QHash>
 #include <QtGlobal>
 
-#include <clocale>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+
+#include "place/zonecity.h"
+#include "place/zonetables.h"
 
 namespace quendar {
 
@@ -22,18 +25,37 @@ namespace {
 // The library translates names through gettext in its own domain.
 constexpr const char* geonames_domain = "geonames";
 
-void use_german_names() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        bind_textdomain_codeset(geonames_domain, "UTF-8");
-        // gettext ignores LANGUAGE under the C locale; C.UTF-8 is always
-        // there on Debian and changes nothing else of the messages' locale.
-        const char* messages = std::setlocale(LC_MESSAGES, nullptr);
-        if (messages == nullptr || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
-            std::setlocale(LC_MESSAGES, "C.UTF-8");
-        if (!qgetenv("LANGUAGE").startsWith("de")) qputenv("LANGUAGE", "de");
-    });
+// The one lock of the library, for the whole process.
+std::mutex& library_lock() {
+    static std::mutex lock;
+    return lock;
 }
+
+// Within its scope, gettext in this thread reads the messages locale given:
+// "C.UTF-8", which takes LANGUAGE (German after use_german_place_names), or
+// "C", which translates nothing and so gives the library's own names.  The
+// thread's locale only: nothing of the process changes.
+class ThreadMessages {
+public:
+    explicit ThreadMessages(const char* name)
+        : locale_(newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, name, locale_t(nullptr))),
+          previous_(locale_ != locale_t(nullptr) ? uselocale(locale_) : locale_t(nullptr)) {
+        // The names come as UTF-8 whatever the locale's codeset.
+        static std::once_flag once;
+        std::call_once(once, [] { bind_textdomain_codeset(geonames_domain, "UTF-8"); });
+    }
+    ~ThreadMessages() {
+        if (locale_ == locale_t(nullptr)) return;
+        uselocale(previous_);
+        freelocale(locale_);
+    }
+    ThreadMessages(const ThreadMessages&) = delete;
+    ThreadMessages& operator=(const ThreadMessages&) = delete;
+
+private:
+    locale_t locale_;
+    locale_t previous_;
+};
 
 // libgeonames, opened when first used rather than linked: linked, it would
 // load GIO and six more libraries at every start (a few milliseconds), for a
@@ -47,6 +69,7 @@ struct Geonames {
     decltype(&geonames_city_get_name) city_get_name;
     decltype(&geonames_city_get_state) city_get_state;
     decltype(&geonames_city_get_country) city_get_country;
+    decltype(&geonames_city_get_country_code) city_get_country_code;
     decltype(&geonames_city_get_timezone) city_get_timezone;
     decltype(&geonames_city_get_latitude) city_get_latitude;
     decltype(&geonames_city_get_longitude) city_get_longitude;
@@ -56,7 +79,9 @@ struct Geonames {
 template <typename F>
 void look_up(void* library, F& function, const char* name) {
     function = reinterpret_cast<F>(dlsym(library, name));
-    if (function == nullptr) throw std::runtime_error(std::string("libgeonames ohne ") + name);
+    if (function == nullptr)
+        throw std::runtime_error(std::string("Das Ortsverzeichnis (libgeonames) ist unvollständig: ihm fehlt ") + name +
+                                 ".");
 }
 
 // The library, opened once; std::runtime_error, with a German message, when
@@ -74,6 +99,7 @@ const Geonames& geonames() {
         look_up(handle, g.city_get_name, "geonames_city_get_name");
         look_up(handle, g.city_get_state, "geonames_city_get_state");
         look_up(handle, g.city_get_country, "geonames_city_get_country");
+        look_up(handle, g.city_get_country_code, "geonames_city_get_country_code");
         look_up(handle, g.city_get_timezone, "geonames_city_get_timezone");
         look_up(handle, g.city_get_latitude, "geonames_city_get_latitude");
         look_up(handle, g.city_get_longitude, "geonames_city_get_longitude");
@@ -95,6 +121,8 @@ public:
 
     bool valid() const { return city_ != nullptr; }
     const char* zone_id() const { return text(geonames().city_get_timezone(city_)); }
+    const char* name() const { return text(geonames().city_get_name(city_)); }
+    const char* country_code() const { return text(geonames().city_get_country_code(city_)); }
     guint population() const { return geonames().city_get_population(city_); }
     GeoPoint position() const {
         return {geonames().city_get_latitude(city_), geonames().city_get_longitude(city_)};
@@ -120,6 +148,55 @@ private:
     GeonamesCity* city_;
 };
 
+// Where every city of the library lies and its zone, read once, with the
+// lock held: what the nearest zone compares.
+struct CityPosition {
+    GeoPoint position;
+    QByteArray zone;
+};
+const std::vector<CityPosition>& city_positions() {
+    static const std::vector<CityPosition> positions = [] {
+        std::vector<CityPosition> all;
+        const gint count = geonames().get_n_cities();
+        for (gint i = 0; i < count; ++i) {
+            const City city(i);
+            if (city.valid()) all.push_back({city.position(), QByteArray(city.zone_id())});
+        }
+        return all;
+    }();
+    return positions;
+}
+
+// Every city of the library as the zone rule compares them, in both its
+// names, read once, with the lock held; one per index of the library.
+const std::vector<CityRecord>& city_records() {
+    static const std::vector<CityRecord> records = [] {
+        const gint count = std::max(geonames().get_n_cities(), 0);
+        std::vector<CityRecord> all(static_cast<std::size_t>(count));
+        // The names in one language at a time: the library's own, then German.
+        for (const char* messages : {"C", "C.UTF-8"}) {
+            const ThreadMessages language(messages);
+            for (gint i = 0; i < count; ++i) {
+                const City city(i);
+                if (!city.valid()) continue;
+                CityRecord& record = all[static_cast<std::size_t>(i)];
+                const NameKey name = name_key(QString::fromUtf8(city.name()));
+                if (messages[1] == '\0') {
+                    record.english = name;
+                    record.country = city.country_code();
+                    record.zone = city.zone_id();
+                    record.position = city.position();
+                    record.population = city.population();
+                } else {
+                    record.german = name;
+                }
+            }
+        }
+        return all;
+    }();
+    return records;
+}
+
 // The central angle between two points, as its haversine; monotonic in the
 // distance, which is all the comparison needs.
 double haversine(GeoPoint a, GeoPoint b) {
@@ -130,7 +207,47 @@ double haversine(GeoPoint a, GeoPoint b) {
            std::cos(a.latitude * rad) * std::cos(b.latitude * rad) * sin_lon * sin_lon;
 }
 
+// The spellings of a typed name that German users mean as well: "Koeln" is
+// Köln, "Giessen" Gießen, and "Düsseldorf" may be written Duesseldorf.
+QStringList other_spellings(const QString& text) {
+    QStringList spellings;
+    const auto replaced = [&text](std::initializer_list<std::pair<const char*, const char*>> pairs) {
+        QString result = text;
+        for (const auto& [from, to] : pairs) {
+            result.replace(QString::fromUtf8(from), QString::fromUtf8(to));
+            // The same with a capital first letter ("Oe" for "Ö").
+            QString capital_from = QString::fromUtf8(from), capital_to = QString::fromUtf8(to);
+            capital_from[0] = capital_from[0].toUpper();
+            capital_to[0] = capital_to[0].toUpper();
+            result.replace(capital_from, capital_to);
+        }
+        return result;
+    };
+    const QString umlauts = replaced({{"ae", "ä"}, {"oe", "ö"}, {"ue", "ü"}});
+    const QString sharp = replaced({{"ae", "ä"}, {"oe", "ö"}, {"ue", "ü"}, {"ss", "ß"}});
+    const QString plain = replaced({{"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"ß", "ss"}});
+    for (const QString& spelling : {umlauts, sharp, plain})
+        if (spelling != text && !spellings.contains(spelling)) spellings << spelling;
+    return spellings;
+}
+
+// A text as German users may spell it, for comparing labels: "Österreich"
+// and "Oesterreich" are the same.
+QString folded(const QString& text) {
+    QString t = text.toLower();
+    t.replace(QStringLiteral("ä"), QStringLiteral("ae"))
+        .replace(QStringLiteral("ö"), QStringLiteral("oe"))
+        .replace(QStringLiteral("ü"), QStringLiteral("ue"))
+        .replace(QStringLiteral("ß"), QStringLiteral("ss"));
+    return name_key(t).compact;
+}
+
 }  // namespace
+
+void use_german_place_names() {
+    // Before any thread: setenv is not thread-safe.
+    if (!qgetenv("LANGUAGE").startsWith("de")) qputenv("LANGUAGE", "de");
+}
 
 QString place_label(const QString& name, const QString& state, const QString& country) {
     QStringList parts;
@@ -140,26 +257,21 @@ QString place_label(const QString& name, const QString& state, const QString& co
     return parts.join(QStringLiteral(", "));
 }
 
-GeonamesPlaceSource::GeonamesPlaceSource() { use_german_names(); }
-
-bool GeonamesPlaceSource::available() {
-    try {
-        geonames();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 std::vector<Place> GeonamesPlaceSource::search(const QString& text, int limit) const {
     const QByteArray query = text.simplified().toUtf8();
-    if (query.isEmpty() || limit <= 0 || !available()) return {};
+    if (query.isEmpty() || limit <= 0) return {};
     std::vector<Place> places;
-    std::lock_guard lock(library_);
+    const std::lock_guard lock(library_lock());
+    const ThreadMessages german("C.UTF-8");
     guint length = 0;
     GError* error = nullptr;
     gint* found = geonames().query_cities_sync(query.constData(), GEONAMES_QUERY_DEFAULT, &length, nullptr, &error);
-    if (error != nullptr) g_error_free(error);
+    if (error != nullptr) {
+        const std::string message = error->message != nullptr ? error->message : "";
+        g_error_free(error);
+        g_free(found);
+        throw std::runtime_error("Das Ortsverzeichnis (libgeonames) lässt sich nicht durchsuchen: " + message);
+    }
     if (found == nullptr) return {};
     for (guint i = 0; i < length && places.size() < static_cast<std::size_t>(limit); ++i) {
         const City city(found[i]);
@@ -170,68 +282,106 @@ std::vector<Place> GeonamesPlaceSource::search(const QString& text, int limit) c
     return places;
 }
 
+namespace {
+
+std::optional<std::size_t> default_city(const QByteArray& zone_id) {
+    if (!known_zone(zone_id)) return std::nullopt;
+    return zone_city(zone_id, zone_tables(), city_records(), zone_file_id);
+}
+
+}  // namespace
+
 std::optional<Place> GeonamesPlaceSource::default_place(const QByteArray& zone_id) const {
     const std::optional<QTimeZone> zone = known_zone(zone_id);
-    if (!zone || !available()) return std::nullopt;
-    struct Best {
-        gint index = -1;
-        guint population = 0;
-    };
-    std::lock_guard lock(library_);
-    // The most populous city of every zone, in one walk.
-    QHash<QByteArray, Best> best;
-    const gint count = geonames().get_n_cities();
-    for (gint i = 0; i < count; ++i) {
-        const City city(i);
-        if (!city.valid()) continue;
-        Best& b = best[QByteArray(city.zone_id())];
-        if (b.index < 0 || city.population() > b.population) b = {i, city.population()};
-    }
-    Best found = best.value(zone_id);
-    if (found.index < 0) {
-        // The library may know the zone under another of its names
-        // ("Europe/Kiev" for "Europe/Kyiv", "America/New_York" for
-        // "US/Eastern"): the database links them to one file.
-        const QString file = zone_database_file(zone_id);
-        if (file.isEmpty()) return std::nullopt;
-        for (auto it = best.cbegin(); it != best.cend(); ++it) {
-            if ((found.index < 0 || it->population > found.population) && zone_database_file(it.key()) == file)
-                found = *it;
-        }
-    }
-    if (found.index < 0) return std::nullopt;
-    std::optional<Place> place = City(found.index).place(Place::Origin::Zone);
+    if (!zone) return std::nullopt;
+    const std::lock_guard lock(library_lock());
+    const std::optional<std::size_t> index = default_city(zone_id);
+    if (!index) return std::nullopt;
+    const ThreadMessages german("C.UTF-8");
+    std::optional<Place> place = City(static_cast<gint>(*index)).place(Place::Origin::Zone);
     // The clock is the system's, under the system's name for it.
     if (place) place->zone = *zone;
     return place;
 }
 
+QByteArray GeonamesPlaceSource::default_place_country(const QByteArray& zone_id) const {
+    const std::lock_guard lock(library_lock());
+    const std::optional<std::size_t> index = default_city(zone_id);
+    return index ? city_records()[*index].country : QByteArray();
+}
+
 std::optional<QByteArray> GeonamesPlaceSource::nearest_zone(GeoPoint point) const {
-    if (!available()) return std::nullopt;
-    std::lock_guard lock(library_);
-    const gint count = geonames().get_n_cities();
+    const std::lock_guard lock(library_lock());
     std::optional<QByteArray> zone;
     double nearest = std::numeric_limits<double>::infinity();
-    for (gint i = 0; i < count; ++i) {
-        const City city(i);
-        if (!city.valid()) continue;
-        const double distance = haversine(point, city.position());
+    for (const CityPosition& city : city_positions()) {
+        const double distance = haversine(point, city.position);
         if (distance < nearest) {
             nearest = distance;
-            zone = QByteArray(city.zone_id());
+            zone = city.zone;
+        }
+    }
+    // The zone database's own places count as cities too: the one a zone is
+    // named for is often too small for the directory (Kiritimati, the
+    // Chatham Islands, Lord Howe Island, Pitcairn, the station Troll).
+    for (const ZoneTabEntry& entry : zone_tables().zones) {
+        const double distance = haversine(point, entry.position);
+        if (distance < nearest) {
+            nearest = distance;
+            zone = entry.zone;
         }
     }
     return zone;
 }
 
 std::vector<Place> find_places(const PlaceSource& source, const QString& text, const QTimeZone& fallback_zone,
-                               int limit) {
+                               int limit, QString* problem) {
+    const auto report = [problem](const std::exception& e) {
+        if (problem) *problem = QString::fromUtf8(e.what());
+    };
     if (const std::optional<GeoPoint> point = parse_coordinates(text)) {
         std::optional<QTimeZone> zone;
-        if (const std::optional<QByteArray> id = source.nearest_zone(*point)) zone = known_zone(*id);
+        try {
+            if (const std::optional<QByteArray> id = source.nearest_zone(*point)) zone = known_zone(*id);
+        } catch (const std::exception& e) {
+            report(e);
+        }
         return {place_at(*point, zone ? *zone : fallback_zone)};
     }
-    return source.search(text, limit);
+    std::vector<Place> found;
+    const auto look = [&](const QString& query, const QStringList& label_parts) {
+        if (static_cast<int>(found.size()) >= limit) return;
+        for (Place& place : source.search(query, limit)) {
+            if (static_cast<int>(found.size()) >= limit) break;
+            const QString label = folded(place.label);
+            if (!std::all_of(label_parts.begin(), label_parts.end(),
+                             [&](const QString& part) { return label.contains(folded(part)); }))
+                continue;
+            const bool known = std::any_of(found.begin(), found.end(), [&](const Place& p) {
+                return p.label == place.label && p.position == place.position;
+            });
+            if (!known) found.push_back(std::move(place));
+        }
+    };
+    try {
+        const QString typed = text.simplified();
+        look(typed, {});
+        // A label as the program writes it: the name, then parts of the
+        // label that the match must have.
+        QStringList parts = typed.split(QLatin1Char(','));
+        for (QString& part : parts) part = part.trimmed();
+        parts.removeAll(QString());
+        if (parts.size() >= 2) {
+            const QString name = parts.takeFirst();
+            look(name, parts);
+            for (const QString& spelling : other_spellings(name)) look(spelling, parts);
+        }
+        for (const QString& spelling : other_spellings(typed)) look(spelling, {});
+    } catch (const std::exception& e) {
+        report(e);
+        return {};
+    }
+    return found;
 }
 
 }  // namespace quendar

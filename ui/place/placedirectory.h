@@ -9,7 +9,6 @@
 #include <QTimeZone>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -21,15 +20,18 @@ class PlaceSource {
 public:
     virtual ~PlaceSource() = default;
 
+    // Every function may throw std::runtime_error with a German message that
+    // says why the directory cannot be used ("Das Ortsverzeichnis
+    // (libgeonames) ist nicht installiert.").
+
     // The cities whose names match text as the user types it ("Wi", "Wien",
     // "frankfurt"), best first, at most limit of them; German names, labels
     // with state and country, Origin::Picked.  Empty for a blank text.
     virtual std::vector<Place> search(const QString& text, int limit) const = 0;
 
-    // The most populous city whose time zone is zone_id, as Origin::Zone, on
-    // the clock of zone_id; nullopt when no city has that zone (UTC,
-    // Etc/..., unknown ids).  libgeonames also finds the cities of another
-    // name of the same zone ("Europe/Kiev" for "Europe/Kyiv").
+    // The city of the time zone zone_id (zonecity.h), as Origin::Zone, on the
+    // clock of zone_id; nullopt when the zone has none (UTC, Etc/..., unknown
+    // ids).
     virtual std::optional<Place> default_place(const QByteArray& zone_id) const = 0;
 
     // The time-zone id of the city nearest to point, for a place at typed
@@ -37,47 +39,52 @@ public:
     virtual std::optional<QByteArray> nearest_zone(GeoPoint point) const = 0;
 };
 
+// Makes the names libgeonames gives German for the whole process, whatever
+// the user's language: LANGUAGE, through which gettext chooses the
+// library's translations, becomes "de" unless it already starts so.  Call it
+// first in main, before any thread runs (setenv is not thread-safe); the
+// directory itself changes no state of the process.
+void use_german_place_names();
+
 // libgeonames.  Every call may come from any thread; the calls are taken one
-// at a time.
+// at a time, by one lock for the whole process (the library's state is the
+// process's).  The library translates its names through gettext: each call
+// reads them, in its own thread only (uselocale), under a messages locale
+// that takes LANGUAGE, so German after use_german_place_names.
 //
-// Cost (2-core EPYC, CPU time): the first call of any kind unpacks the
-// library's compressed city table, about 20 ms.  After that a search takes
-// 55 to 120 ms, because the library's query walks all cities and translates
-// every name, so the dialog searches off the main thread; default_place and
-// nearest_zone walk the cities without names, about 13 ms.  A lookup of the
-// zone's city by its name ("Europe/Berlin" -> "Berlin") through the query
-// would cost the query's 55 to 120 ms, so default_place walks the zones
-// instead: it is cheaper and it finds exactly the most populous city of the
-// zone.  The program never walks the library at start: it takes the zone's
-// place from the table generated from default_place (zoneplaces.h).
-//
-// Constructing the first GeonamesPlaceSource makes the library's names German
-// for the whole process: it asks for UTF-8 from the library's message
-// catalogue, sets LANGUAGE to "de" and, under the C locale (where gettext
-// translates nothing), LC_MESSAGES to C.UTF-8.  Construct it after the
-// QApplication, whose constructor sets the locale from the environment.
+// Cost (2-core EPYC, CPU time, bench_place): the first call of any kind
+// unpacks the library's compressed city table, about 20 ms; the first
+// nearest_zone reads where every city lies (a walk of about 13 ms), the
+// first default_place every city in both its names (about 0.3 s; only the
+// generator and the tests ask for it).  After that a search takes 55 to 120
+// ms per query, because the library's query walks all cities and translates
+// every name, so the dialog searches off the main thread; nearest_zone takes
+// about 1 ms, default_place 0.4 to 6 ms.  The program never walks the
+// library at start: it takes the zone's place from the table generated from
+// default_place (zoneplaces.h).
 class GeonamesPlaceSource final : public PlaceSource {
 public:
-    GeonamesPlaceSource();
-
     std::vector<Place> search(const QString& text, int limit) const override;
     std::optional<Place> default_place(const QByteArray& zone_id) const override;
     std::optional<QByteArray> nearest_zone(GeoPoint point) const override;
 
-    // Whether libgeonames is installed (it is opened when first used);
-    // without it there are no cities to find.
-    static bool available();
-
-private:
-    mutable std::mutex library_;
+    // The country code (ISO 3166) of the city that default_place gives for
+    // zone_id; empty for none.  For the generator's check of the table.
+    QByteArray default_place_country(const QByteArray& zone_id) const;
 };
 
 // What the place dialog offers for text: when it reads as coordinates, the
 // one place there, on the clock of its nearest city's zone (or of
-// fallback_zone when the directory has none, or a zone the system does not
-// know); otherwise the cities whose names match.
+// fallback_zone when the directory has none, cannot be used, or gives a zone
+// the system does not know); otherwise the cities whose names match, also
+// as German users type them without umlauts ("Koeln", "Muenchen",
+// "Zuerich", "Giessen") or with them for names the directory writes plainly,
+// and by a label as the program writes it ("Berlin, Deutschland",
+// "Frankfurt am Main, Hessen, Deutschland").  When the directory cannot be
+// used, *problem (if given) says why in German and only coordinates are
+// found.
 std::vector<Place> find_places(const PlaceSource& source, const QString& text, const QTimeZone& fallback_zone,
-                               int limit);
+                               int limit, QString* problem = nullptr);
 
 // "Frankfurt am Main, Hessen, Deutschland"; the state is left out where it
 // repeats the name ("Wien, Österreich") and empty parts are skipped.

@@ -1,6 +1,6 @@
 // The one setting Quendar keeps: the place the user picked.  An INI file
-// through QSettings, in the standard location (~/.config/quendar/quendar.ini),
-// with one group:
+// read through QSettings, in the standard location
+// (~/.config/quendar/quendar.ini), with one group:
 //
 //   [Place]
 //   name=Wien
@@ -9,10 +9,17 @@
 //   longitude=16.37208
 //   zone=Europe/Vienna
 //
-// It is written only when the user picks a place and removed when they go
-// back to the time zone's place; reading never writes it.  A file that cannot
-// be read or makes no sense gives no place and is left as it is until the
-// user picks again.
+// The zone is the place's own, for typed coordinates the one the user chose.
+// It is written only when the user picks a place, and the group removed when
+// they go back to the time zone's place (the file too, when nothing else is
+// in it); reading never writes it.  Writing keeps everything else in the
+// file as it was, comments and other groups (QSettings would rewrite the
+// whole file without them), writes the coordinates in the shortest decimals
+// that read back exactly (as typed, or as the directory has them), and
+// replaces the file at once (QSaveFile), so that it is never half written.
+// Lines that QSettings cannot read, which would make it drop the whole
+// file, stay in it as comments.  A file that cannot be read or makes no
+// sense gives no place and is left as it is until the user picks again.
 #pragma once
 
 #include <QString>
@@ -37,13 +44,14 @@ public:
     // does not know).
     std::optional<Place> load() const;
 
-    // Stores place as the pick, replacing whatever the file held.  nullopt
-    // when it was written; otherwise a German message for the window to show
-    // once (the pick then holds for this session only).
+    // Stores place as the pick, in place of the pick the file held.  nullopt
+    // when it was written and reads back as place; otherwise a German
+    // message with the reason, for the window to show once (the pick then
+    // holds for this session only).
     std::optional<QString> save(const Place& place) const;
 
-    // Removes the file, for the return to the time zone's place.  nullopt
-    // when there is no file any more; otherwise a German message.
+    // Removes the pick, for the return to the time zone's place.  nullopt
+    // when the file holds no pick any more; otherwise a German message.
     std::optional<QString> remove() const;
 
 private:

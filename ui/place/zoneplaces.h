@@ -12,7 +12,7 @@
 
 namespace quendar {
 
-// The most populous city whose time zone is zone_id, as
+// The city of the time zone zone_id (zonecity.h), as
 // GeonamesPlaceSource::default_place finds it, as Origin::Zone on the clock
 // of QTimeZone(zone_id), under zone_id as given ("Europe/Kiev" stays
 // "Europe/Kiev").  nullopt for ids without a city (UTC, Etc/..., unknown

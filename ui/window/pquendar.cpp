@@ -10,9 +10,11 @@
 #include <exception>
 #include <memory>
 
+#include "place/placedirectory.h"
 #include "window/uquendar.h"
 
 int main(int argc, char* argv[]) {
+    quendar::use_german_place_names();  // before any thread: it sets LANGUAGE
     // Quendar keeps one setting, the picked place (its own ini file).  Qt's
     // file dialog keeps state of its own (the last folder, the history, the
     // view) in QSettings' native format for the organization "QtProject",
