@@ -43,6 +43,11 @@ inline int run_german_widget_tests(int argc, char** argv) {
     const QTemporaryDir runtime;  // for QStandardPaths, which warns without one
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // A home of its own: the test location of the setting lies under the
+    // home, where another test program may have left a pick, and Qt's file
+    // dialogs write their state there.
+    const QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
     QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);

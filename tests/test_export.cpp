@@ -172,7 +172,7 @@ struct Seen {
 };
 
 // Runs export_phases and answers its dialogs in turn as a user would: the
-// years as they are; in each save dialog, whose file-name field has the
+// years as they are and without the eclipses; in each save dialog, whose file-name field has the
 // focus (the first with the default name selected), the next path typed
 // over it and Enter, or Escape when there is none; the question before
 // replacing a file answered with yes; a warning read, and after a failed
@@ -186,6 +186,9 @@ Seen export_with_answers(const Answers& answers, const PhaseFunction& phases, in
         if (auto* years = qobject_cast<ExportYearsDialog*>(modal)) {
             years->from->setValue(first);
             years->to->setValue(last);
+            // The phases alone, which the tests give; the eclipses' export
+            // has tests of its own (test_sky).
+            years->eclipses->setChecked(false);
             QTest::keyClick(years->from, Qt::Key_Return);
         } else if (auto* save = qobject_cast<QFileDialog*>(modal)) {
             auto* field = qobject_cast<QLineEdit*>(save->focusWidget());

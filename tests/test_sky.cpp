@@ -14,6 +14,8 @@
 #include "model/monthmodel.h"
 #include "model/monthsky.h"
 #include "model/skytexts.h"
+#include "export/exportdialog.h"
+#include "export/icalexport.h"
 #include "export/skyexport.h"
 #include "qt_test_support.h"
 
@@ -302,6 +304,40 @@ TEST(SkyExport, EventsOfAYear) {
               "BEGIN:VEVENT\r\nUID:perigaeum-20261224@quendar.github.io\r\nDTSTAMP:20261215T120000Z\r\n"
               "DTSTART:20261224T085200Z\r\nSUMMARY:Perigäum\\, 356.672 km\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n");
     EXPECT_TRUE(sky_year_events(2026, berlin, berlin_place, SkyExportChoice{false, false}, stamp, functions).isEmpty());
+}
+
+// The whole file with the library's sky: Berlin's year 2026 holds the
+// partial solar eclipse of 12 August and the partial lunar eclipse of
+// 28 August (until moonset), not the total lunar eclipse of 3 March, which
+// happens while the Moon is down there; the years' dialog asks for the
+// eclipses by default and the apsides on request.
+TEST(SkyExport, BerlinsYear2026WithTheLibrary) {
+    PhaseExport request{2026, 2026, berlin, QDateTime(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc())};
+    request.place = ExportPlace{GeoPlace{52.52437L, 13.41053L}, QStringLiteral("Berlin")};
+    ExportYearsDialog dialog(2026);
+    request.sky = dialog.choice();
+    EXPECT_TRUE(request.sky.eclipses);
+    EXPECT_FALSE(request.sky.apsides);
+    const std::string text =
+        phases_icalendar(request, [](TDateTime from, TDateTime to) { return principal_phases(from, to); })
+            .toStdString();
+    EXPECT_NE(text.find("UID:sonnenfinsternis-20260812@"), std::string::npos);
+    EXPECT_NE(text.find("UID:mondfinsternis-20260828@"), std::string::npos);
+    EXPECT_EQ(text.find("UID:mondfinsternis-20260303@"), std::string::npos);
+    EXPECT_EQ(text.find("UID:perigaeum-"), std::string::npos);
+
+    dialog.apsides->setChecked(true);
+    dialog.eclipses->setChecked(false);
+    request.sky = dialog.choice();
+    const std::string apsides =
+        phases_icalendar(request, [](TDateTime from, TDateTime to) { return principal_phases(from, to); })
+            .toStdString();
+    EXPECT_EQ(apsides.find("finsternis-"), std::string::npos);
+    // Thirteen or fourteen of each kind in a year: one per anomalistic month.
+    std::size_t perigees = 0;
+    for (std::size_t at = 0; (at = apsides.find("UID:perigaeum-", at)) != std::string::npos; ++at) ++perigees;
+    EXPECT_GE(perigees, 13u);
+    EXPECT_LE(perigees, 14u);
 }
 
 int main(int argc, char** argv) { return quendar::test::run_german_widget_tests(argc, argv); }

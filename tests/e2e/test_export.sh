@@ -48,9 +48,17 @@ events = [c for c in calendar.walk() if c.name == "VEVENT"]
 starts = {e.decoded("DTSTART").astimezone(datetime.timezone.utc).replace(tzinfo=None): str(e.get("SUMMARY"))
           for e in events}
 assert str(calendar.get("X-WR-CALNAME")) == "Mondphasen", calendar.get("X-WR-CALNAME")
-assert len(events) == 50, f"{len(events)} events"
+phases = [e for e in events if str(e.get("UID")).startswith("mondphase-")]
+assert len(phases) == 50, f"{len(phases)} phases"
 assert starts.get(datetime.datetime(2026, 12, 24, 1, 28)) == "🌕 Vollmond", "no full moon on 24 December 01:28 UTC"
-print(f"{sys.argv[1]}: {len(events)} events, full moon 2026-12-24 01:28 UTC")
+# Beside them, by default, the eclipses Berlin sees, each from its first to
+# its last contact: the Sun's of 12 August and the Moon's of 28 August.
+eclipses = {str(e.get("UID")).split("@")[0]: e for e in events if "finsternis-" in str(e.get("UID"))}
+assert sorted(eclipses) == ["mondfinsternis-20260828", "sonnenfinsternis-20260812"], sorted(eclipses)
+for uid, e in eclipses.items():
+    assert e.decoded("DTEND") > e.decoded("DTSTART"), uid
+assert str(eclipses["sonnenfinsternis-20260812"].get("SUMMARY")) == "Partielle Sonnenfinsternis in Berlin"
+print(f"{sys.argv[1]}: {len(phases)} phases, full moon 2026-12-24 01:28 UTC, eclipses {sorted(eclipses)}")
 EOF
 }
 
@@ -106,7 +114,7 @@ xdotool key Return
 default_file=$home/Documents/Mondphasen-2026.ics
 wait_for 30 test -s "$default_file" || fail "no $default_file; program output: $(cat "$work/quendar.log")"
 wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
-check_file "$default_file" || fail "the default file does not read as the phases of 2026"
+check_file "$default_file" || fail "the default file does not read as the phases and eclipses of 2026"
 
 step "Ctrl+E, Enter, a typed path, Enter"
 typed_file=$work/out/Phasen.ics
@@ -115,7 +123,7 @@ xdotool type --delay 30 "$typed_file"
 shot typed.png
 xdotool key Return
 wait_for 30 test -s "$typed_file" || fail "no $typed_file; program output: $(cat "$work/quendar.log")"
-check_file "$typed_file" || fail "the typed file does not read as the phases of 2026"
+check_file "$typed_file" || fail "the typed file does not read as the phases and eclipses of 2026"
 [ "$(ls "$work/out")" = Phasen.ics ] || fail "more than the file in its folder: $(ls -A "$work/out")"
 
 step "the same path again: the question before replacing, answered with its default"

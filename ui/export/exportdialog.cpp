@@ -59,7 +59,8 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     layout->addWidget(intro);
     // What a screen reader reads after the title: a whole sentence.
     setAccessibleDescription(QStringLiteral("Die Hauptphasen des Mondes der gewählten Jahre werden als "
-                                            "iCalendar-Datei gespeichert."));
+                                            "iCalendar-Datei gespeichert, auf Wunsch mit den Finsternissen "
+                                            "und mit Perigäum und Apogäum."));
 
     auto* years = new QGridLayout;
     from = year_box(shown_year, QStringLiteral("Erstes Jahr"), this);
@@ -74,6 +75,16 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     years->addWidget(to, 0, 3);
     years->setColumnStretch(4, 1);
     layout->addLayout(years);
+
+    // Beside the phases: the eclipses seen at the place, from first to last
+    // contact, and the Moon's nearest and farthest points.
+    eclipses = new QCheckBox(QStringLiteral("&Finsternisse"), this);
+    eclipses->setChecked(true);
+    eclipses->setToolTip(QStringLiteral("Mond- und Sonnenfinsternisse, die am Ort zu sehen sind"));
+    apsides = new QCheckBox(QStringLiteral("&Perigäum und Apogäum"), this);
+    apsides->setToolTip(QStringLiteral("Erdnächster und erdfernster Punkt der Mondbahn"));
+    layout->addWidget(eclipses);
+    layout->addWidget(apsides);
 
     // No accessible name of its own: a label's text is its name, so that a
     // screen reader reads the reason, not a heading.
@@ -171,8 +182,18 @@ QMessageBox* open_warning(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-ExportFlow::ExportFlow(QWidget* parent, int shown_year, const QTimeZone& zone, PhaseFunction phases)
-    : QObject(parent), parent_(parent), shown_year_(shown_year), zone_(zone), phases_(std::move(phases)) {
+SkyExportChoice ExportYearsDialog::choice() const {
+    return SkyExportChoice{eclipses->isChecked(), apsides->isChecked()};
+}
+
+ExportFlow::ExportFlow(QWidget* parent, int shown_year, const QTimeZone& zone, PhaseFunction phases,
+                       std::optional<ExportPlace> place)
+    : QObject(parent),
+      parent_(parent),
+      shown_year_(shown_year),
+      zone_(zone),
+      phases_(std::move(phases)),
+      place_(std::move(place)) {
     ask_years();
 }
 
@@ -186,6 +207,7 @@ void ExportFlow::ask_years() {
             if (result != QDialog::Accepted) return end();
             first_ = years->first_year();
             last_ = years->last_year();
+            choice_ = years->choice();
             ask_file();
         });
     });
@@ -225,7 +247,7 @@ void ExportFlow::file_chosen(const QString& path) {
     // A new name after a failed write: what was computed is kept.
     if (computation_ && computation_->done()) return write();
     computation_ = std::make_unique<ExportComputation>(
-        PhaseExport{first_, last_, zone_, QDateTime::currentDateTimeUtc()}, phases_);
+        PhaseExport{first_, last_, zone_, QDateTime::currentDateTimeUtc(), choice_, place_}, phases_);
     connect(computation_.get(), &ExportComputation::finished, this, [this] { guarded([this] { computed(); }); });
     // A range that takes a moment shows its progress, which can cancel it.
     QTimer::singleShot(progress_delay_ms, this, [this] {
@@ -322,13 +344,15 @@ void ExportFlow::end() {
     deleteLater();
 }
 
-ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone) {
-    return export_phases(parent, shown_year, zone,
-                         [](TDateTime from, TDateTime to) { return principal_phases(from, to); });
+ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone,
+                          const std::optional<ExportPlace>& place) {
+    return export_phases(
+        parent, shown_year, zone, [](TDateTime from, TDateTime to) { return principal_phases(from, to); }, place);
 }
 
-ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases) {
-    return new ExportFlow(parent, shown_year, zone, phases);
+ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases,
+                          const std::optional<ExportPlace>& place) {
+    return new ExportFlow(parent, shown_year, zone, phases, place);
 }
 
 }  // namespace quendar

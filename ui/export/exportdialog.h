@@ -10,6 +10,7 @@
 // repaints and keeps its timers meanwhile.
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "export/skyexport.h"
 #include "model/monthevents.h"
 
 class QFileDialog;
@@ -47,6 +49,10 @@ public:
 
     QSpinBox* from;  // "von"
     QSpinBox* to;    // "bis"
+    QCheckBox* eclipses;  // "Finsternisse", checked
+    QCheckBox* apsides;   // "Perigäum und Apogäum", not checked
+    // What the boxes ask for beside the phases.
+    SkyExportChoice choice() const;
     QLabel* message;  // why the range is refused; empty otherwise
     QPushButton* ok;
 
@@ -72,7 +78,9 @@ class ExportFlow : public QObject {
 public:
     // The principal phases (principal_phases unless given; called from
     // several threads at once), with the days of untimed phases in zone.
-    ExportFlow(QWidget* parent, int shown_year, const QTimeZone& zone, PhaseFunction phases);
+    // The eclipses are those seen from place (every lunar one without a place).
+    ExportFlow(QWidget* parent, int shown_year, const QTimeZone& zone, PhaseFunction phases,
+               std::optional<ExportPlace> place = std::nullopt);
     ~ExportFlow() override;
 
 signals:
@@ -97,7 +105,9 @@ private:
     int shown_year_;
     QTimeZone zone_;
     PhaseFunction phases_;
+    std::optional<ExportPlace> place_;
     int first_ = 0, last_ = 0;
+    SkyExportChoice choice_;
     QString path_;
     std::unique_ptr<ExportComputation> computation_;
     QPointer<QDialog> progress_;
@@ -108,9 +118,11 @@ private:
 // Starts "Mondphasen exportieren…" over parent and returns at once (see
 // ExportFlow); failures are shown in a warning box, and nothing is written
 // then.
-ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone);
+ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone,
+                          const std::optional<ExportPlace>& place = std::nullopt);
 // The same with another source of the phases (for tests).
-ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases);
+ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases,
+                          const std::optional<ExportPlace>& place = std::nullopt);
 
 // The key of "Mondphasen exportieren…".
 inline const QKeySequence export_key{Qt::CTRL | Qt::Key_E};

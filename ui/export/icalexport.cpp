@@ -118,6 +118,8 @@ QByteArray year_icalendar_events(const PhaseExport& request, int year, const Pha
         if (nearest_minute(civil_time(TtInstant{event.instant}, request.zone)).date().year() == year)
             text += event_lines(event, request.zone, stamp);
     }
+    if (request.sky.any())
+        text += sky_year_events(year, request.zone, request.place, request.sky, stamp, library_sky_functions());
     return text;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "export/skyexport.h"
 #include "model/monthevents.h"
 
 namespace quendar {
@@ -37,6 +38,10 @@ struct PhaseExport {
     QTimeZone zone;
     // DTSTAMP: the time the file is made (any zone; written in UTC).
     QDateTime stamp;
+    // What goes in beside the phases (skyexport.h), and the place the
+    // eclipses are seen from; nothing by default.
+    SkyExportChoice sky{false, false};
+    std::optional<ExportPlace> place;
 };
 
 // Called with each year before its phases are computed; returning false
@@ -54,7 +59,8 @@ QByteArray phases_icalendar(const PhaseExport& request, const PhaseFunction& pha
 
 // The pieces of phases_icalendar, for computing the years apart (exportjob.h):
 // the calendar's head and foot, and the VEVENTs of the phases of one year
-// on request.zone's clock (phases is asked once; throws what it throws).
+// on request.zone's clock (phases is asked once; throws what it throws),
+// followed by the eclipses and apsides that request.sky asks for.
 // head + the years' events in order + foot is phases_icalendar's text.
 QByteArray icalendar_head();
 QByteArray icalendar_foot();

@@ -228,7 +228,11 @@ void TForm1::wire() {
 }
 
 void TForm1::export_shown_year() {
-    ExportFlow* flow = export_phases(this, mc1->date().year(), model_->zone());
+    // The eclipses are exported as the place sees them.
+    std::optional<ExportPlace> place;
+    if (const std::optional<Place>& shown = model_->place())
+        place = ExportPlace{GeoPlace{shown->position.latitude, shown->position.longitude}, shown->name};
+    ExportFlow* flow = export_phases(this, mc1->date().year(), model_->zone(), place);
     connect(flow, &ExportFlow::saved, this, [this](const QString& path) {
         shielded(failures_, [&] {
             show_status(QStringLiteral("Gespeichert: %1").arg(QFileInfo(path).fileName()),
