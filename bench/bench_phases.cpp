@@ -25,4 +25,18 @@ void BM_principal_phases_month(benchmark::State& state) {
 }
 BENCHMARK(BM_principal_phases_month)->Name("principal_phases_month")->Unit(benchmark::kMicrosecond);
 
+// One calendar year after another from 2026 to 2099, as the export asks for
+// each year of its range (about 49 phases): a thousand years cost a thousand
+// times this, spread over the export's two threads.
+void BM_principal_phases_year(benchmark::State& state) {
+    int year = 2026;
+    for (auto _ : state) {
+        const auto y = static_cast<std::uint16_t>(year);
+        benchmark::DoNotOptimize(quendar::principal_phases(quendar::EncodeDate(y, 1, 1),
+                                                           quendar::EncodeDate(static_cast<std::uint16_t>(y + 1), 1, 1)));
+        year = year == 2099 ? 2026 : year + 1;
+    }
+}
+BENCHMARK(BM_principal_phases_year)->Name("principal_phases_year")->Unit(benchmark::kMillisecond);
+
 }  // namespace
