@@ -2,6 +2,13 @@
 // target is that a month's phases cost no more than 16 ages.  Both run in the
 // same program, so the ratio holds whatever the speed of the machine or of the
 // trigonometric primitives.
+//
+// Medians of one run (10 repetitions, CPU time) on the 2-core development
+// machine, before and after the root search took the Sun's longitude from
+// the VSOP87 sum in double precision and the Moon's by angle addition:
+//   moon_age                 97.9 us     97.0 us
+//   principal_phases_month    690 us      131 us   (7.0 -> 1.35 ages)
+//   principal_phases_year    8.03 ms     1.56 ms
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
