@@ -7,6 +7,7 @@
 #include "moon_internal.h"
 #include "moon_tables.h"
 #include "vsop.h"
+#include "vsop_internal.h"
 
 namespace quendar {
 
@@ -255,6 +256,47 @@ void detail::moon_position_by_recurrence(SkyPosition& position, long double& nut
                     RecurrenceTermAngles{Multiples(n.D), Multiples(n.M), Multiples(n.Mp), Multiples(n.F),
                                          Multiples(n.Om)});
     ecliptic_to_equatorial(position, nutation_longitude, true_obliquity);
+}
+
+namespace {
+
+// The nutation in longitude of nutation_and_obliquity by recurrence, degrees.
+long double nutation_longitude_by_recurrence(long double T) {
+    const DirectTermAngles n = nutation_arguments(T);
+    const RecurrenceTermAngles angles{Multiples(n.D), Multiples(n.M), Multiples(n.Mp), Multiples(n.F),
+                                      Multiples(n.Om)};
+    long double S_psi = 0;  // 0.0001"
+    for (const NutationRow& row : nutation_table)
+        S_psi = S_psi + angles.sin(row) * (row.psi_sin + row.psi_rate * T * 0.1L);
+    return S_psi * 0.0001L / 3600;
+}
+
+}  // namespace
+
+long double detail::sun_longitude_fast(TDateTime instant) {
+    long double L, B, R;
+    earth_heliocentric_fast(instant, L, B, R);
+    // The steps of sun_position that touch the longitude.
+    long double theta = L + 180;
+    theta = theta - 0.09033L / 3600;
+    theta = theta - divide_x(20.4898L / 3600, R);
+    const long double geometric = normalize_360(theta);
+    return normalize_360(geometric + nutation_longitude_by_recurrence(centuries_since_j2000(instant)));
+}
+
+long double detail::moon_longitude_by_recurrence(TDateTime instant) {
+    const long double T = centuries_since_j2000(instant);
+    const LunarArguments a = lunar_arguments(T);
+    const RecurrenceTermAngles angles{Multiples(a.D), Multiples(a.M), Multiples(a.Mp), Multiples(a.F),
+                                      Multiples(0)};
+    // The longitude part of moon_series.
+    long double sum_l = 0;
+    for (const MoonLRRow& row : moon_lr_table)
+        sum_l = sum_l + eccentricity_factor(row.longitude * angles.sin(row), row.M, a.E);
+    sum_l = sum_l + 3958 * sin_deg(a.A1);
+    sum_l = sum_l + 1962 * sin_deg(a.Lp - a.F);
+    sum_l = sum_l + 318 * sin_deg(a.A2);
+    return normalize_360(a.Lp + sum_l / 1000000 + nutation_longitude_by_recurrence(T));
 }
 
 long double moon_age(TDateTime instant) {

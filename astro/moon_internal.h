@@ -1,5 +1,6 @@
-// A faster evaluation of the Moon's position for the rise and set search,
-// which needs it every 6 hours.  Not part of the library's interface.
+// Faster evaluations of the Moon's position for the rise and set search,
+// which needs it every 6 hours, and of the Sun's and the Moon's longitudes
+// for the phase search.  Not part of the library's interface.
 #pragma once
 
 #include "moon.h"
@@ -15,5 +16,17 @@ namespace quendar::detail {
 // the years 1 to 9999), not to the last bit.
 void moon_position_by_recurrence(SkyPosition& position, long double& nutation_longitude,
                                  long double& true_obliquity, TDateTime instant);
+
+// The apparent longitude of sun_position, degrees, from
+// earth_heliocentric_fast and the nutation in longitude by recurrence:
+// equal to sun_position's to about 1e-11 degree (the tests compare them over
+// the years 1 to 9999), not to the last bit.  For the phase search, which
+// needs no more than the longitude.
+long double sun_longitude_fast(TDateTime instant);
+
+// The apparent longitude of moon_position alone, degrees, by the recurrence
+// of moon_position_by_recurrence: equal to moon_position's to about 1e-12
+// degree, without the latitude, the distance and the obliquity.
+long double moon_longitude_by_recurrence(TDateTime instant);
 
 }  // namespace quendar::detail

@@ -7,6 +7,7 @@
 #include "fpmath.h"
 #include "instant_range.h"
 #include "moon.h"
+#include "moon_internal.h"
 #include "phase_root.h"
 
 namespace quendar {
@@ -106,8 +107,8 @@ long double mean_phase(std::int64_t n) {
 // line to far better than the 0.44" that the elongation gains per second at
 // its slowest (10.5 deg/day).  The root finder therefore evaluates the
 // 2,425-term Sun once per phase, at the start value t_a, and continues it as
-// lambda(t_a) + rate (t - t_a) while it iterates on the Moon, which costs a
-// tenth as much.  The rate is the derivative of Meeus's low-accuracy Sun
+// lambda(t_a) + rate (t - t_a) while it iterates on the Moon's longitude
+// alone.  The rate is the derivative of Meeus's low-accuracy Sun
 // (25.2 to 25.4) plus that of the monthly 6.44" sin D by which the Earth
 // swings about the Earth-Moon barycentre.  What it leaves out (planetary
 // terms, nutation, the secular drift of VSOP87 from Meeus's mean Sun) puts it
@@ -138,15 +139,16 @@ long double sun_rate(TDateTime t) {
 }
 
 // The Moon's apparent longitude less `target`, less the straight-line Sun.
+// Both longitudes come from the faster sums of moon_internal.h, which the
+// tests find within 1e-10 degree of moon_position's and sun_position's over
+// the years 1 to 9999: that moves a root by under 0.01 ms.
 struct LinearSunElongation {
     TDateTime anchor;
     long double sun_longitude, sun_rate, target;
 
     long double operator()(long double t) const {
-        SkyPosition moon;
         // Rounding t to a TDateTime moves it by under 0.1 ms, even in 9999.
-        moon_position(moon, static_cast<TDateTime>(t));
-        return angle_difference(moon.longitude,
+        return angle_difference(detail::moon_longitude_by_recurrence(static_cast<TDateTime>(t)),
                                 sun_longitude + sun_rate * (t - anchor) + target);
     }
 };
@@ -214,9 +216,7 @@ long double detail::phase_root(long double t, Quarter quarter) {
     const long double target = 90.0L * static_cast<int>(quarter);
     for (int round = 0; round < max_rounds; ++round) {
         const TDateTime anchor = static_cast<TDateTime>(t);
-        SkyPosition sun;
-        sun_position(sun, anchor);
-        const LinearSunElongation g{anchor, sun.longitude, sun_rate(anchor), target};
+        const LinearSunElongation g{anchor, detail::sun_longitude_fast(anchor), sun_rate(anchor), target};
         long double t0 = anchor, g0 = g(t0);
         long double t1 = t0 - g0 / mean_elongation_rate;
         for (int step = 0; step < max_steps && std::fabs(t1 - t0) >= time_tolerance; ++step) {

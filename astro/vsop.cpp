@@ -1,7 +1,10 @@
 #include "vsop.h"
 
+#include <vector>
+
 #include "angles.h"
 #include "fpmath.h"
+#include "vsop_internal.h"
 
 namespace quendar {
 
@@ -93,6 +96,109 @@ SeriesTerm TVSOPEarth::radius_term(std::int32_t index, std::int32_t power) const
 // body's class and devirtualizes and inlines the term accessors.
 [[gnu::flatten]] void earth_heliocentric(TDateTime t, long double& L, long double& B, long double& R) {
     planet_heliocentric<TVSOPEarth>(t, L, B, R);
+}
+
+namespace {
+
+// Two doubles, in GCC's vector extension: the fast sum runs over two terms
+// at a time, in an SSE register on any x86-64.
+typedef double Double2 __attribute__((vector_size(16)));
+
+// One series of earth_heliocentric_fast: its periodic terms as arrays of
+// doubles, two terms to an element (the last padded with a zero amplitude),
+// its constant terms (frequency 0) summed once in extended precision.
+struct FastSeries {
+    std::vector<Double2> amplitude, phase, frequency;
+    long double constant = 0;
+};
+
+struct FastCoordinate {
+    FastSeries power[highest_power + 1];
+    std::int32_t powers = 0;
+};
+
+FastCoordinate fast_coordinate(const SeriesTable* tables, std::int32_t powers) {
+    FastCoordinate coordinate;
+    coordinate.powers = powers;
+    for (std::int32_t p = 0; p < powers; ++p) {
+        FastSeries& series = coordinate.power[p];
+        std::size_t periodic = 0;
+        for (std::int32_t i = 0; i < tables[p].count; ++i) {
+            const SeriesTerm& term = tables[p].terms[i];
+            if (term.frequency == 0) {
+                series.constant = series.constant + term.amplitude * cos_x(term.phase);
+                continue;
+            }
+            if (periodic % 2 == 0) {
+                series.amplitude.push_back(Double2{});
+                series.phase.push_back(Double2{});
+                series.frequency.push_back(Double2{});
+            }
+            series.amplitude.back()[periodic % 2] = static_cast<double>(term.amplitude);
+            series.phase.back()[periodic % 2] = static_cast<double>(term.phase);
+            series.frequency.back()[periodic % 2] = static_cast<double>(term.frequency);
+            ++periodic;
+        }
+    }
+    return coordinate;
+}
+
+// cos x, |x| up to about 1e6 rad, to about 1e-14 absolute beyond the
+// rounding of x itself: x less the nearest multiple of 2 pi (rounded by
+// adding and subtracting 1.5 * 2^52; 2 pi in two parts), then the Taylor
+// series of cos to r^24, whose remainder on [-pi, pi] is below
+// pi^26 / 26! = 2e-14.
+inline Double2 fast_cos(Double2 x) {
+    constexpr double inverse_two_pi = 0.15915494309189533577;
+    constexpr double two_pi_high = 6.28318530717958623200;  // the double nearest 2 pi
+    constexpr double two_pi_low = 2.44929359829470635445e-16;
+    constexpr double round_shift = 6755399441055744.0;  // 1.5 * 2^52
+    const Double2 k = (x * inverse_two_pi + round_shift) - round_shift;
+    const Double2 r = (x - k * two_pi_high) - k * two_pi_low;
+    const Double2 z = r * r;
+    // (-1)^j / (2j)! for j = 12 down to 0, by Horner's scheme in z.
+    constexpr double coefficients[] = {
+        1.0 / 620448401733239439360000.0, -1.0 / 1124000727777607680000.0, 1.0 / 2432902008176640000.0,
+        -1.0 / 6402373705728000.0,        1.0 / 20922789888000.0,          -1.0 / 87178291200.0,
+        1.0 / 479001600.0,                -1.0 / 3628800.0,                1.0 / 40320.0,
+        -1.0 / 720.0,                     1.0 / 24.0,                      -1.0 / 2.0,
+        1.0,
+    };
+    Double2 c = z * coefficients[0] + coefficients[1];
+    for (int j = 2; j < 13; ++j) c = c * z + coefficients[j];
+    return c;
+}
+
+// sum over p of tau^p S_p, 1e-8 times, as TVSOP::sum_series.
+long double fast_sum(const FastCoordinate& coordinate, long double tau) {
+    long double S[highest_power + 1] = {};
+    const double tau_double = static_cast<double>(tau);
+    for (std::int32_t p = 0; p < coordinate.powers; ++p) {
+        const FastSeries& series = coordinate.power[p];
+        Double2 s = {};
+        for (std::size_t i = 0; i < series.amplitude.size(); ++i)
+            s += series.amplitude[i] * fast_cos(series.phase[i] + series.frequency[i] * tau_double);
+        S[p] = series.constant + (static_cast<long double>(s[0]) + s[1]);
+    }
+    const long double sum = S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))));
+    return 1e-8L * sum;
+}
+
+}  // namespace
+
+void detail::earth_heliocentric_fast(TDateTime t, long double& L, long double& B, long double& R) {
+    static const FastCoordinate longitude = fast_coordinate(vsop87d_earth_L, 6);
+    static const FastCoordinate latitude = fast_coordinate(vsop87d_earth_B, 5);
+    static const FastCoordinate radius = fast_coordinate(vsop87d_earth_R, 6);
+    TVSOPEarth body;
+    body.set_instant(t);
+    const long double tau = body.millennia_since_j2000();
+    R = fast_sum(radius, tau);
+    long double lon = fast_sum(longitude, tau);
+    long double lat = fast_sum(latitude, tau);
+    body.reduce_to_fk5(lon, lat);
+    L = normalize_360(radians_to_degrees(lon));
+    B = radians_to_degrees(lat);
 }
 
 }  // namespace quendar

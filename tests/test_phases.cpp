@@ -13,6 +13,9 @@
 
 #include "angles.h"
 #include "moon.h"
+#include "moon_internal.h"
+#include "vsop.h"
+#include "vsop_internal.h"
 #include "phase_root.h"
 #include "phases.h"
 
@@ -86,6 +89,37 @@ TEST(PrincipalPhases, AreTheRootsOfTheTheoryInEveryEra) {
     }
     std::printf("largest distance from the theory's root: %.4Lf s\n", worst);
     EXPECT_LT(worst, 0.05L);
+}
+
+// The root finder takes the Sun's longitude from the VSOP87 sum in double
+// precision and the Moon's by angle addition: both must be sun_position's and
+// moon_position's longitudes over the whole range, to 1e-10 degree (which
+// moves a phase by under 0.01 ms: the elongation gains 10.5 degrees a day at
+// its slowest).  The instants include the ends, where tau reaches -2 and 8
+// millennia.
+TEST(PhaseRoot, FastLongitudesAreThoseOfSunAndMoonPosition) {
+    long double worst_sun = 0, worst_moon = 0;
+    for (int i = 0; i <= 4000; ++i) {
+        const TDateTime t = first_instant + (end_instant - first_instant) * i / 4000.0 - (i == 4000) * 1e-3;
+        SkyPosition sun, moon;
+        sun_position(sun, t);
+        moon_position(moon, t);
+        const auto difference = [](long double a, long double b) {
+            const long double d = normalize_360(a - b);
+            return std::fabs(d > 180 ? d - 360 : d);
+        };
+        worst_sun = std::max(worst_sun, difference(detail::sun_longitude_fast(t), sun.longitude));
+        // The VSOP87 sum beneath it, in all three coordinates (R in au held
+        // to the same 1e-10: it moves the aberration by 2e-9").
+        long double L, B, R, L_fast, B_fast, R_fast;
+        earth_heliocentric(t, L, B, R);
+        detail::earth_heliocentric_fast(t, L_fast, B_fast, R_fast);
+        worst_sun = std::max({worst_sun, difference(L_fast, L), std::fabs(B_fast - B), std::fabs(R_fast - R)});
+        worst_moon = std::max(worst_moon, difference(detail::moon_longitude_by_recurrence(t), moon.longitude));
+    }
+    std::printf("largest differences: Sun %.3Le, Moon %.3Le degrees\n", worst_sun, worst_moon);
+    EXPECT_LT(worst_sun, 1e-10L);
+    EXPECT_LT(worst_moon, 1e-10L);
 }
 
 // Start values hours or days off, as Meeus's are not but a faulty one would
