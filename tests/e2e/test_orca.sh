@@ -118,12 +118,12 @@ said "start: the window, the picker with today's date and its month, once" \
     --never '^Benachrichtigung'
 
 step "the picker"
-# Typed as a quick typist types, about six keys a second.  (Orca 43 drops
-# the notification when more than 50 events wait in its queue, as when keys
-# come faster than it reads them: each key typed into the picker makes
-# seven.)
+# Typed as people type, four keys a second.  (Orca 43 drops a notification
+# while more than 50 events wait in its queue, as when keys come faster than
+# it reads them: each key typed into the picker makes seven, and Orca takes
+# some 25 ms for each on the development machine.)
 key ctrl+a
-xdotool type --delay 150 '15.11.2026'
+xdotool type --delay 250 '15.11.2026'
 said "a typed date: its month is announced, once" \
     --must "Benachrichtigung $(month 'November 2026')" --once "Benachrichtigung .*"
 key Next

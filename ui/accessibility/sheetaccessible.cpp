@@ -5,7 +5,7 @@
 #include <QAccessibleWidget>
 #include <QHash>
 
-#include <memory>
+#include <algorithm>
 #include <utility>
 
 #include "accessibility/announcement.h"
@@ -101,7 +101,12 @@ public:
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    int childCount() const override { return retired_ ? retired_count_ : cells_.count(); }
+    int childCount() const override {
+        if (retired_) return known_count_;
+        const int count = cells_.count();
+        known_count_ = std::max(known_count_, count);
+        return count;
+    }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) return nullptr;
         return day_interface(index + 1);
@@ -146,6 +151,7 @@ public:
             return QAccessible::accessibleInterface(found.value());
         auto* interface = new DayAccessible(this, day);
         days_.insert(day, QAccessible::registerAccessibleInterface(interface));
+        known_count_ = std::max(known_count_, day);
         return interface;
     }
 
@@ -158,8 +164,9 @@ public:
         }
     }
 
+    // Out of the tree, once the sheet shows another month (which it already
+    // does: what the list tells from now on is what it knew).
     void retire() {
-        retired_count_ = cells_.count();
         for (auto it = days_.cbegin(); it != days_.cend(); ++it)
             if (!names_.contains(it.key())) names_.insert(it.key(), QString());
         retired_ = true;
@@ -173,7 +180,9 @@ private:
     mutable QHash<int, QAccessible::Id> days_;
     mutable QHash<int, QString> names_;  // the names given out, kept for a retired month
     bool retired_ = false;
-    int retired_count_ = 0;
+    // The days the list has shown, as far as anyone asked: a retired
+    // month's count.
+    mutable int known_count_ = 0;
 };
 
 // The sheet's widget: an unnamed container of the shown month's list.
@@ -253,10 +262,10 @@ public:
         // The month before last goes; the last month's list stays, out of
         // the tree, for a reader that still holds its focused day.
         if (retired_) QAccessible::deleteAccessibleInterface(std::exchange(retired_, 0));
-        QAccessibleEvent gone(list, QAccessible::ObjectDestroyed);
-        notify_accessibility(gone);
         list->retire();
         retired_ = std::exchange(shown_, 0);
+        QAccessibleEvent gone(list, QAccessible::ObjectDestroyed);
+        notify_accessibility(gone);
         if (childCount()) {
             QAccessibleEvent created(month(), QAccessible::ObjectCreated);
             notify_accessibility(created);
