@@ -11,6 +11,7 @@
 #include "input/mousenavigation.h"
 #include "place/placedialog.h"
 #include "place/zoneplaces.h"
+#include "window/clientsize.h"
 #include "accessibility/announcement.h"
 #include "accessibility/sheetaccessible.h"
 #include "input/keyboardnavigation.h"
@@ -47,7 +48,7 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Quendar"));
-    setFixedSize(client_width, client_height);
+    fix_client_size(this, QSize(client_width, client_height));
     move(192, 44);
     QPalette form_palette = palette();
     form_palette.setColor(QPalette::Window, Qt::white);
