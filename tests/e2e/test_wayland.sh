@@ -1,8 +1,9 @@
 #!/bin/bash
 # End-to-end test of the window made larger than its one size: on a real
 # Wayland compositor, Debian's weston (its X11 backend, inside Xvfb), where
-# Qt's own title bar offers maximize, and on X11 without a window manager
-# that keeps the size hints.  The program must live, draw the month sheet at
+# Qt's own title bar offers maximize, and on X11 without a window manager,
+# where the X server gives the window any size, as a window manager that
+# ignores the size hints does.  The program must live, draw the month sheet at
 # its size in the middle of the larger window, and be as before once the
 # window has its size again.
 #
@@ -56,13 +57,22 @@ year=$(date +%Y) month=$(date +%-m)
 # month's sheet (within 30 s); sets x and y to its place.
 expect_sheet() {
     root_shows() { import -window root "$work/$1.png" 2>/dev/null && shows_month "$work/$1.png" "$year" "$month"; }
-    wait_for 30 root_shows "$1" || { cat "$work/check.log"; fail "$1: the sheet is not drawn"; }
+    wait_for 30 root_shows "$1" || {
+        cat "$work/check.log"
+        fail "$1: the sheet is not drawn; weston: $(tail -n 5 "$work/weston.log"); Quendar: $(cat "$work/quendar.log")"
+    }
     cat "$work/check.log"
     echo "sheet at $x, $y"
 }
 
-step "virtual X server and window manager"
+step "virtual X server"
 start_x11_session || fail "$x11_error"
+# No window manager: weston's output window needs none (and openbox, taking
+# over the screen, at times leaves a window mapped meanwhile unmanaged and
+# unseen), and without one the X server gives the X11 window any size asked
+# for, as a window manager that ignores the size hints does.
+kill "$wm_pid" && wait "$wm_pid" 2>/dev/null
+wm_pid=
 
 step "weston, with its X11 backend"
 weston --backend=x11-backend.so --use-pixman --width=1280 --height=1000 --socket=quendar-wayland \
@@ -72,6 +82,8 @@ wait_for 30 test -S "$XDG_RUNTIME_DIR/quendar-wayland" ||
     fail "weston did not start: $(cat "$work/weston.out" "$work/weston.log")"
 
 step "Quendar as a Wayland client"
+# The pointer, which weston draws into its output, away from the sheet.
+xdotool mousemove 4 990
 env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS LC_ALL=C QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quendar-wayland \
     "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
@@ -96,7 +108,6 @@ white_at "$work/wayland_maximized.png" $((x - 20)) $((y + 300)) &&
     fail "the maximized window does not lie around the sheet"
 
 step "back by weston's key (Super+Shift+M)"
-# The pointer, which weston draws, away from the sheet.
 xdotool mousemove 4 990 key super+shift+m
 back() { import -window root "$work/wayland_restored.png" 2>/dev/null && sheet_at "$work/wayland_restored.png" &&
          [ "$x,$y" = "$normal_x,$normal_y" ]; }
@@ -109,7 +120,7 @@ quendar_pid=
 kill "$weston_pid" && wait "$weston_pid" 2>/dev/null
 weston_pid=
 
-step "X11: made larger by a window manager that ignores the size hints"
+step "X11: made larger, the size hints ignored"
 env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS LC_ALL=C QT_QPA_PLATFORM=xcb \
     "$quendar" </dev/null >"$work/quendar-x11.log" 2>&1 &
 quendar_pid=$!
@@ -117,9 +128,6 @@ wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program outpu
 client_shows() { import -window "$wid" "png:$work/$1.png" 2>/dev/null && shows_month "$work/$1.png" "$year" "$month"; }
 wait_for 30 client_shows x11_normal || { cat "$work/check.log"; fail "the sheet is not drawn"; }
 [ "$x,$y" = "0,0" ] || fail "the sheet is at $x, $y of the client area"
-# openbox keeps the size hints; without it the X server takes any size.
-kill "$wm_pid" && wait "$wm_pid" 2>/dev/null
-wm_pid=
 xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 1201 901
 window_size "$wid"
 [ "$width" = 1201 ] && [ "$height" = 901 ] || fail "the window is ${width}x$height"
@@ -130,8 +138,7 @@ echo "window ${width}x$height, sheet at $x, $y"
 white_at "$work/x11_larger.png" 100 300 && white_at "$work/x11_larger.png" 1100 300 ||
     fail "the larger window's background is not white"
 xdotool windowsize --sync "$wid" 865 622
-# The sheet pixel for pixel as before.  (The picker looks inactive now: the
-# window manager, which gave the window the focus, has gone.)
+# The sheet pixel for pixel as before.
 sheet_of() { convert "$work/$1.png" -crop 865x581+0+0 +repage "$work/$1-sheet.png"; }
 same_as_before() { import -window "$wid" "png:$work/x11_again.png" 2>/dev/null && sheet_of x11_again &&
                    compare -metric AE "$work/x11_normal-sheet.png" "$work/x11_again-sheet.png" null: 2>/dev/null; }
