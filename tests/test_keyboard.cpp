@@ -501,14 +501,20 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     EXPECT_TRUE(focus[0].name.startsWith(QStringLiteral("Mittwoch, 16. Februar 2028. ")));
     EXPECT_EQ(month()->text(QAccessible::Name), QStringLiteral("Februar 2028"));
 
-    // A place picked is confirmed; the month, the same, is not announced
-    // again.
+    // A place picked is confirmed, and so is the way back to the zone's
+    // place; the month, the same, is not announced again.
     heard.clear();
     form.pick_place(Place{QStringLiteral("Wien"), QStringLiteral("Wien, Österreich"), {48.20849, 16.37208},
                           QTimeZone("Europe/Vienna"), Place::Origin::Picked});
     QTest::qWait(0);
+    const std::vector<Heard> picked = said();
+    heard.clear();
+    form.use_zone_place();  // also removes the setting that the pick wrote
+    QTest::qWait(0);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].name, QStringLiteral("Ort: Wien, Österreich"));
     ASSERT_EQ(said().size(), 1u);
-    EXPECT_EQ(said()[0].name, QStringLiteral("Ort: Wien, Österreich"));
+    EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("Ort: Berlin"))) << said()[0].name.toStdString();
 
     // A text not taken yet is described by what is wrong with it.
     form.mc1->setFocus(Qt::OtherFocusReason);

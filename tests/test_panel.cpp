@@ -745,12 +745,12 @@ TEST_F(PanelWindow, ScreenReadersAreToldOfANewMonth) {
     EXPECT_EQ(count(QAccessible::NameChanged, QAccessible::ListItem), 0);
     EXPECT_EQ(sheet->child(0)->text(QAccessible::Name).toStdString(), "Februar 2026");
 
-    // The same month for another place: the days met are renamed.
+    // The same month for another place (the zone's, here): the days met are
+    // renamed.
     QAccessibleInterface* february = sheet->child(0);
     for (int i = 0; i < 28; ++i) ASSERT_NE(february->child(i), nullptr);
     heard.clear();
-    form.pick_place(Place{QStringLiteral("Wien"), QStringLiteral("Wien, Österreich"), {48.20849, 16.37208},
-                          QTimeZone("Europe/Vienna"), Place::Origin::Picked});
+    form.set_time_zone(QTimeZone("Europe/Vienna"));
     observe_accessibility_events({});
     EXPECT_EQ(sheet->child(0), february);
     EXPECT_EQ(count(QAccessible::NameChanged, QAccessible::ListItem), 28);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -38,6 +39,7 @@ class Announcements : public QObject {
     Q_OBJECT
 public:
     explicit Announcements(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
         pending_.setSingleShot(true);
         pending_.setInterval(0);
         connect(&pending_, &QTimer::timeout, this, [this] { show_now(text_); });
@@ -50,7 +52,25 @@ public:
 
     void send_later(const QString& text) {
         text_ = text;
+        waits_for_window_ = false;
         if (!pending_.isActive()) pending_.start();
+    }
+
+    // Once the window is active (again): a dialog that has just closed
+    // leaves it to the window system to activate the window, and a reader
+    // then reads the window and its focused widget, which would come
+    // before or after the text depending on how busy the machine is.
+    void send_when_active(const QString& text) {
+        if (window_->isActiveWindow()) return send_later(text);
+        pending_.stop();
+        text_ = text;
+        waits_for_window_ = true;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowActivate && waits_for_window_)
+            send_later(text_);
+        return false;
     }
 
     void show_now(const QString& text) {
@@ -69,6 +89,7 @@ public:
     // Takes back the announcement shown and the one about to be.
     void withdraw() {
         pending_.stop();
+        waits_for_window_ = false;
         // Deleted now: the tree no longer holds it, nor its text.
         delete shown_.data();
         shown_.clear();
@@ -81,6 +102,7 @@ private:
     QPointer<Announcement> shown_;
     QTimer pending_;
     QString text_;
+    bool waits_for_window_ = false;  // text_ is shown once the window is active
 };
 
 }  // namespace
@@ -99,10 +121,10 @@ void announce_month(QWidget* window, const QString& title, const QString& text, 
 }
 
 void announce_place(QWidget* window, const std::optional<Place>& place, const QString& zone_id) {
-    // After the dialog "Ort": Qt has activated the window again and named
-    // its focused widget by now, so Orca reads the window, then this over
-    // the end of it.
-    Announcements::of(window)->send_later(
+    // After the dialog "Ort": once the window is active again, so that
+    // Orca reads the window and its focused widget first, then this (over
+    // the end of what it reads of the focused widget).
+    Announcements::of(window)->send_when_active(
         place ? QStringLiteral("Ort: %1").arg(place->label.isEmpty() ? place->name : place->label)
               : QStringLiteral("Kein Ort: die Zeiten sind die der Zeitzone %1.").arg(zone_id));
 }
