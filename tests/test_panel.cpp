@@ -500,8 +500,8 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
 
     // Another month is another list, with days of its own.  The month
     // before stays, out of the tree, with its title and its days' names,
-    // for a reader that still holds one of them; the month before that
-    // goes.
+    // for a reader that still holds one of them, while the eight months
+    // after it are shown.
     const QString december24 = day24->text(QAccessible::Name);
     const QAccessible::Id december_id = QAccessible::uniqueId(december);
     pick(2026, 2, 1);
@@ -518,9 +518,12 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     EXPECT_EQ(day24->text(QAccessible::Name), december24);
     EXPECT_TRUE(day24->state().invisible);
     EXPECT_FALSE(day24->state().selected);
-    pick(2026, 3, 1);
+    for (int month = 3; month <= 10; ++month) {
+        EXPECT_EQ(QAccessible::accessibleInterface(december_id), december);
+        pick(2026, month, 1);
+    }
     EXPECT_EQ(QAccessible::accessibleInterface(december_id), nullptr);
-    EXPECT_EQ(sheet->child(0)->text(QAccessible::Name).toStdString(), "März 2026");
+    EXPECT_EQ(sheet->child(0)->text(QAccessible::Name).toStdString(), "Oktober 2026");
     observe_accessibility_events({});
 
     // The phase line: a list of the entries' full texts, described by

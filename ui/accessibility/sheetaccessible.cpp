@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "accessibility/announcement.h"
@@ -166,11 +167,7 @@ public:
 
     // Out of the tree, once the sheet shows another month (which it already
     // does: what the list tells from now on is what it knew).
-    void retire() {
-        for (auto it = days_.cbegin(); it != days_.cend(); ++it)
-            if (!names_.contains(it.key())) names_.insert(it.key(), QString());
-        retired_ = true;
-    }
+    void retire() { retired_ = true; }
 
     QString title;  // the sheet's name when this month was last shown
 
@@ -191,8 +188,8 @@ public:
     SheetAccessible(QWidget* sheet, const SheetCells& cells) : QAccessibleWidget(sheet, QAccessible::Client), cells_(cells) {}
 
     ~SheetAccessible() override {
-        for (QAccessible::Id id : {shown_, retired_})
-            if (id) QAccessible::deleteAccessibleInterface(id);
+        if (shown_) QAccessible::deleteAccessibleInterface(shown_);
+        for (QAccessible::Id id : retired_) QAccessible::deleteAccessibleInterface(id);
     }
 
     // The title is the month list's name; the container itself is unnamed,
@@ -259,26 +256,30 @@ public:
             list->days_renamed();
             return false;
         }
-        // The month before last goes; the last month's list stays, out of
-        // the tree, for a reader that still holds its focused day.
-        if (retired_) QAccessible::deleteAccessibleInterface(std::exchange(retired_, 0));
+        // The last months' lists stay, out of the tree, for a reader that
+        // still holds one of their days as its focus: keys come faster than
+        // a reader follows them.
+        if (retired_.size() == kept_months) {
+            QAccessible::deleteAccessibleInterface(retired_.front());
+            retired_.pop_front();
+        }
         list->retire();
-        retired_ = std::exchange(shown_, 0);
+        retired_.push_back(std::exchange(shown_, 0));
         QAccessibleEvent gone(list, QAccessible::ObjectDestroyed);
         notify_accessibility(gone);
         if (childCount()) {
             QAccessibleEvent created(month(), QAccessible::ObjectCreated);
             notify_accessibility(created);
-        } else {
-            month();
         }
         return true;
     }
 
 private:
+    static constexpr std::size_t kept_months = 8;
+
     const SheetCells& cells_;  // the holder's, a child of the sheet: outlives this
     mutable QAccessible::Id shown_ = 0;
-    QAccessible::Id retired_ = 0;
+    std::deque<QAccessible::Id> retired_;  // the months shown before, the latest last
 };
 
 bool MonthAccessible::isValid() const { return sheet_->isValid(); }

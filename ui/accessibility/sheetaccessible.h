@@ -22,9 +22,8 @@
 // focus, whatever its new name.  So when PageDown in the focused sheet goes
 // from the 16th of one month to the 16th of the next, Orca reads the new
 // month's title and then the new day, once, as when Tab enters the sheet.
-// The previous month's list and days stay valid (out of the tree) until
-// the month after, so that the reader can still ask the day it leaves
-// where it was.
+// The lists of the last months shown stay valid (out of the tree) for a
+// while, so that the reader can still ask the day it leaves where it was.
 #pragma once
 
 #include <QRect>
