@@ -89,6 +89,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libgeonames is opened at run time (dlopen), where dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, tzdata, qt6-translations-l10n, libgeonames0")
+# Qt's Wayland platform: in a Wayland session (XDG_SESSION_TYPE=wayland) Qt
+# 6.4 opens the window as a Wayland client when the plugin is there, and
+# through XWayland, where the session has it, when not.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 # CPack leaves the libraries out of Depends without a word when dpkg-shlibdeps
 # is missing; make that an error when the package is built.

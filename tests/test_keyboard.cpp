@@ -8,6 +8,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picker/datepicker.h"
@@ -30,6 +32,7 @@
 #include "qt_test_support.h"
 #include "accessibility/sheetaccessible.h"
 #include "input/keyboardnavigation.h"
+#include "place/place.h"
 #include "window/uquendar.h"
 
 using namespace quendar;
@@ -381,9 +384,9 @@ protected:
                      [&](const Heard& h) { return h.type == type; });
         return found;
     }
-    QAccessibleInterface* day(int n) {
-        return QAccessible::queryAccessibleInterface(parts(form).Paintbox1)->child(n - 1);
-    }
+    // The list of the shown month, the one child of the sheet.
+    QAccessibleInterface* month() { return QAccessible::queryAccessibleInterface(parts(form).Paintbox1)->child(0); }
+    QAccessibleInterface* day(int n) { return month()->child(n - 1); }
 };
 
 TEST_F(Hearing, AMovedDayIsFocusedAndSelected) {
@@ -400,7 +403,10 @@ TEST_F(Hearing, AMovedDayIsFocusedAndSelected) {
     heard.clear();
     press(Qt::Key_Right);
     ASSERT_EQ(of(QAccessible::Focus).size(), 1u);
-    EXPECT_TRUE(of(QAccessible::Focus)[0].name.startsWith(QStringLiteral("Mittwoch, 16. Dezember 2026\n")));
+    EXPECT_TRUE(of(QAccessible::Focus)[0].name.startsWith(QStringLiteral("Mittwoch, 16. Dezember 2026. ")));
+    // Nothing of the picker changes but its text: a new selection in it
+    // would be read, though it has not the focus.
+    EXPECT_FALSE(parts(form).mc1->lineEdit()->hasSelectedText());
     const std::vector<Heard> states = of(QAccessible::StateChanged);
     ASSERT_EQ(states.size(), 2u);  // the 15th and the 16th: selection
     EXPECT_TRUE(states[0].selected && states[0].name.startsWith(QStringLiteral("Dienstag, 15.")));
@@ -409,13 +415,23 @@ TEST_F(Hearing, AMovedDayIsFocusedAndSelected) {
     EXPECT_TRUE(day(16)->state().selectable && day(16)->state().selected && day(16)->state().focused);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(parts(form).Paintbox1)->focusChild(), day(16));
 
-    // A new month from the sheet: the day, named with its month, is focused.
+    // A new month from the sheet: its list comes, and its day, another
+    // object than the day before, is focused; a reader reads the list's
+    // name, the new title, with it.
+    QAccessibleInterface* december16 = day(16);
     heard.clear();
     press(Qt::Key_PageDown);
-    ASSERT_EQ(of(QAccessible::Focus).size(), 2u);  // the sheet, then the day
-    EXPECT_TRUE(of(QAccessible::Focus)[1].name.startsWith(QStringLiteral("Samstag, 16. Januar 2027\n")));
+    ASSERT_EQ(of(QAccessible::ObjectCreated).size(), 1u);
+    EXPECT_EQ(of(QAccessible::ObjectCreated)[0].name, QStringLiteral("Januar 2027"));
+    ASSERT_EQ(of(QAccessible::Focus).size(), 1u);
+    EXPECT_TRUE(of(QAccessible::Focus)[0].name.startsWith(QStringLiteral("Samstag, 16. Januar 2027. ")));
+    EXPECT_NE(day(16), december16);
+    EXPECT_EQ(day(16)->parent(), month());
+    EXPECT_EQ(month()->text(QAccessible::Name), QStringLiteral("Januar 2027"));
+    EXPECT_TRUE(day(16)->state().focused);
+    EXPECT_FALSE(december16->state().focused || december16->state().selected);
     press(Qt::Key_End);
-    EXPECT_TRUE(of(QAccessible::Focus).back().name.startsWith(QStringLiteral("Sonntag, 31. Januar 2027\n")));
+    EXPECT_TRUE(of(QAccessible::Focus).back().name.startsWith(QStringLiteral("Sonntag, 31. Januar 2027. ")));
 
     // Without the focus the day stays selected, and is not focused.
     parts(form).mc1->setFocus(Qt::OtherFocusReason);
@@ -440,6 +456,30 @@ TEST(MonthAnnouncement, TitleAndThePhasesOnTheClock) {
     EXPECT_EQ(month_announcement(QStringLiteral("März 2300"), {phase(Quarter::LastQuarter, 2300, 3, 2, 4, 0)}).toStdString(),
               "März 2300. Letztes Viertel 2. März.");
     EXPECT_EQ(month_announcement(QStringLiteral("Mai 2000"), {}).toStdString(), "Mai 2000.");
+}
+
+// The day texts as read aloud: sentences, without "·" (Orca reads it as
+// "Mittelpunkt"), parentheses or the hyphen of "-untergang".
+TEST(SpokenText, LinesBecomeSentencesAndSymbolsCommas) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ\n"
+                        "Vollmond · Mondalter 15,3 Tage (12 Uhr)\n"
+                        "zu 100 % beleuchtet · 356.672 km entfernt\n"
+                        "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)"),
+         QStringLiteral("Donnerstag, 24. Dezember 2026, Vollmond um 02:28 MEZ. "
+                        "Vollmond, Mondalter 15,3 Tage, 12 Uhr. "
+                        "Zu 100 % beleuchtet, 356.672 km entfernt. "
+                        "Monduntergang 09:08, Mondaufgang 16:03, Berlin, MEZ.")},
+        {QStringLiteral("Abnehmende Sichel · Mondalter 27,0 Tage (12 Uhr TT, auf der Uhr 2,5 Tage früher)"),
+         QStringLiteral("Abnehmende Sichel, Mondalter 27,0 Tage, 12 Uhr TT, auf der Uhr 2,5 Tage früher.")},
+        {QStringLiteral("Mondaufgang und -untergang ohne Uhrzeit (Berlin)"),
+         QStringLiteral("Mondaufgang und Monduntergang ohne Uhrzeit, Berlin.")},
+        {QStringLiteral("Mondaufgang und -untergang: einen Ort wählen mit Alt+O"),
+         QStringLiteral("Mondaufgang und Monduntergang: einen Ort wählen mit Alt+O.")},
+        {QStringLiteral("Mai 2000."), QStringLiteral("Mai 2000.")},
+        {QString(), QString()},
+    };
+    for (const auto& [shown, spoken] : cases) EXPECT_EQ(spoken_text(shown).toStdString(), spoken.toStdString());
 }
 
 // A new month is announced by a notification that is shown: once per
@@ -498,8 +538,10 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     ASSERT_EQ(said().size(), 1u);
     EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("Januar 2028. "))) << said()[0].name.toStdString();
 
-    // In the focused sheet the new day is read instead: the sheet, named
-    // with the new month, then the day take the focus.
+    // In the focused sheet the new month's list and day are read instead;
+    // the announcement of the month before is taken back.
+    QPointer<QObject> january = said()[0].object;
+    ASSERT_TRUE(january);
     heard.clear();
     focus_sheet();
     QTest::qWait(0);
@@ -507,11 +549,26 @@ TEST_F(Hearing, ANewMonthFromThePickerIsAnnouncedOnce) {
     press(Qt::Key_PageDown);
     QTest::qWait(0);
     EXPECT_TRUE(said().empty());
+    EXPECT_FALSE(january);
     const std::vector<Heard> focus = of(QAccessible::Focus);
-    ASSERT_EQ(focus.size(), 2u);
-    EXPECT_EQ(focus[0].object, parts(form).Paintbox1);
-    EXPECT_EQ(focus[0].name, QStringLiteral("Februar 2028"));
-    EXPECT_TRUE(focus[1].name.startsWith(QStringLiteral("Mittwoch, 16. Februar 2028\n")));
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_TRUE(focus[0].name.startsWith(QStringLiteral("Mittwoch, 16. Februar 2028. ")));
+    EXPECT_EQ(month()->text(QAccessible::Name), QStringLiteral("Februar 2028"));
+
+    // A place picked is confirmed, and so is the way back to the zone's
+    // place; the month, the same, is not announced again.
+    heard.clear();
+    parts(form).pick_place(Place{QStringLiteral("Wien"), QStringLiteral("Wien, Österreich"), {48.20849, 16.37208},
+                          QTimeZone("Europe/Vienna"), Place::Origin::Picked});
+    QTest::qWait(0);
+    const std::vector<Heard> picked = said();
+    heard.clear();
+    parts(form).use_zone_place();  // also removes the setting that the pick wrote
+    QTest::qWait(0);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].name, QStringLiteral("Ort: Wien, Österreich"));
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_TRUE(said()[0].name.startsWith(QStringLiteral("Ort: Berlin"))) << said()[0].name.toStdString();
 
     // A text not taken yet is described by what is wrong with it.
     parts(form).mc1->setFocus(Qt::OtherFocusReason);
@@ -532,6 +589,7 @@ TEST_F(Hearing, ThePhaseEntriesAreFocusedOneByOne) {
     EXPECT_EQ(entry->role(), QAccessible::ListItem);
     EXPECT_TRUE(entry->state().focusable && entry->state().focused);
     EXPECT_EQ(entry->text(QAccessible::Name), entries[2]->toolTip());
+    EXPECT_EQ(entry->text(QAccessible::Description), QString());  // else read twice
 
     parts(form).mc1->step_months(1);
     const QList<PhaseEntry*> now = parts(form).phases1->entries();

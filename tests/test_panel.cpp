@@ -492,48 +492,81 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     {
         TForm1 listened;
         EXPECT_EQ(QAccessible::queryAccessibleInterface(parts(listened).phases1)->role(), QAccessible::List);
-        QAccessibleInterface* days = QAccessible::queryAccessibleInterface(parts(listened).Paintbox1);
-        EXPECT_EQ(days->role(), QAccessible::List);
-        // Listeners are told of days that go and come with the month.
+        QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(parts(listened).Paintbox1);
+        EXPECT_EQ(sheet->role(), QAccessible::Client);
         listened.show();
         parts(listened).mc1->setDate(QDate(2026, 1, 31));
-        ASSERT_NE(days->child(30), nullptr);
+        ASSERT_EQ(sheet->childCount(), 1);
+        EXPECT_EQ(sheet->child(0)->role(), QAccessible::List);
+        ASSERT_NE(sheet->child(0)->child(30), nullptr);
         parts(listened).mc1->setDate(QDate(2026, 2, 1));
-        EXPECT_EQ(days->childCount(), 28);
+        EXPECT_EQ(sheet->child(0)->childCount(), 28);
         parts(listened).mc1->setDate(QDate(2026, 3, 1));
-        ASSERT_EQ(days->childCount(), 31);
-        EXPECT_TRUE(days->child(30)->text(QAccessible::Name).startsWith(QStringLiteral("Dienstag, 31. März 2026")));
+        ASSERT_EQ(sheet->child(0)->childCount(), 31);
+        EXPECT_TRUE(sheet->child(0)->child(30)->text(QAccessible::Name).startsWith(QStringLiteral("Dienstag, 31. März 2026.")));
     }
     QAccessible::setActive(false);
 
+    // As if a reader listened: the tests' observer.
+    observe_accessibility_events([](QAccessibleEvent*) {});
+    // The sheet is an unnamed container of the month's list, named with the
+    // title, whose items are the days, named with their texts as read aloud.
     QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(parts(form).Paintbox1);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->text(QAccessible::Name).toStdString(), "Dezember 2026");
-    EXPECT_EQ(sheet->role(), QAccessible::List);
-    ASSERT_EQ(sheet->childCount(), 31);
-    QAccessibleInterface* day24 = sheet->child(23);
+    EXPECT_EQ(sheet->text(QAccessible::Name), QString());
+    ASSERT_EQ(sheet->childCount(), 1);
+    QAccessibleInterface* december = sheet->child(0);
+    EXPECT_EQ(december->text(QAccessible::Name).toStdString(), "Dezember 2026");
+    EXPECT_EQ(december->role(), QAccessible::List);
+    EXPECT_EQ(december->parent(), sheet);
+    EXPECT_EQ(sheet->indexOfChild(december), 0);
+    ASSERT_EQ(december->childCount(), 31);
+    QAccessibleInterface* day24 = december->child(23);
     ASSERT_NE(day24, nullptr);
     EXPECT_EQ(day24->role(), QAccessible::ListItem);
-    EXPECT_EQ(day24->text(QAccessible::Name), tooltip_of_day(24));
-    EXPECT_EQ(day24->parent(), sheet);
-    EXPECT_EQ(sheet->indexOfChild(day24), 23);
+    EXPECT_EQ(day24->text(QAccessible::Name), spoken_text(tooltip_of_day(24)));
+    EXPECT_FALSE(day24->text(QAccessible::Name).contains(QStringLiteral("·")));
+    EXPECT_EQ(day24->parent(), december);
+    EXPECT_EQ(december->indexOfChild(day24), 23);
     // Day 24 is a Thursday in the fourth row.
     const QRect cell = SheetGeometry(QSize(865, 581)).cell(4, 3);
     EXPECT_EQ(day24->rect(), QRect(parts(form).Paintbox1->mapToGlobal(cell.topLeft()), cell.size()));
     const QPoint centre = day24->rect().center();
-    EXPECT_EQ(sheet->childAt(centre.x(), centre.y()), day24);
-    EXPECT_EQ(sheet->child(31), nullptr);
+    EXPECT_EQ(sheet->childAt(centre.x(), centre.y()), december);
+    EXPECT_EQ(december->childAt(centre.x(), centre.y()), day24);
+    EXPECT_EQ(december->child(31), nullptr);
 
-    // Another month: the title and the days follow; day 31 is gone.
-    QAccessibleInterface* day31 = sheet->child(30);
+    // Another month is another list, with days of its own.  The month
+    // before stays, out of the tree, with its title and its days' names,
+    // for a reader that still holds one of them, while the eight months
+    // after it are shown.
+    const QString december24 = day24->text(QAccessible::Name);
+    const QAccessible::Id december_id = QAccessible::uniqueId(december);
     pick(2026, 2, 1);
-    EXPECT_EQ(sheet->text(QAccessible::Name).toStdString(), "Februar 2026");
-    EXPECT_EQ(sheet->childCount(), 28);
-    EXPECT_FALSE(day31->isValid());
-    EXPECT_TRUE(sheet->child(0)->text(QAccessible::Name).startsWith(
-        QStringLiteral("Sonntag, 1. Februar 2026 · Vollmond um 23:09 MEZ\n")));
+    ASSERT_EQ(sheet->childCount(), 1);
+    QAccessibleInterface* february = sheet->child(0);
+    EXPECT_NE(february, december);
+    EXPECT_EQ(february->text(QAccessible::Name).toStdString(), "Februar 2026");
+    EXPECT_EQ(february->childCount(), 28);
+    EXPECT_TRUE(february->child(0)->text(QAccessible::Name).startsWith(
+        QStringLiteral("Sonntag, 1. Februar 2026, Vollmond um 23:09 MEZ. ")));
+    EXPECT_EQ(sheet->indexOfChild(december), -1);
+    EXPECT_EQ(december->text(QAccessible::Name).toStdString(), "Dezember 2026");
+    EXPECT_EQ(december->childCount(), 31);
+    EXPECT_EQ(day24->text(QAccessible::Name), december24);
+    EXPECT_TRUE(day24->state().invisible);
+    EXPECT_FALSE(day24->state().selected);
+    for (int month = 3; month <= 10; ++month) {
+        EXPECT_EQ(QAccessible::accessibleInterface(december_id), december);
+        pick(2026, month, 1);
+    }
+    EXPECT_EQ(QAccessible::accessibleInterface(december_id), nullptr);
+    EXPECT_EQ(sheet->child(0)->text(QAccessible::Name).toStdString(), "Oktober 2026");
+    observe_accessibility_events({});
 
-    // The phase line: a list of the entries' full texts.
+    // The phase line: a list of the entries' full texts, described by
+    // nothing else (a description that repeats the name is read twice).
+    pick(2026, 2, 1);
     QAccessibleInterface* line = QAccessible::queryAccessibleInterface(parts(form).phases1);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->role(), QAccessible::List);
@@ -542,6 +575,7 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     EXPECT_EQ(line->child(0)->role(), QAccessible::ListItem);
     EXPECT_EQ(line->child(0)->text(QAccessible::Name).toStdString(),
               "Vollmond: Sonntag, 1. Februar 2026, 23:09 MEZ");
+    EXPECT_EQ(line->child(0)->text(QAccessible::Description), QString());
     QToolTip::hideText();
 }
 
@@ -734,12 +768,13 @@ TEST(Place, SydneySeesTheMoonTurned) {
             EXPECT_EQ(parts(form).phases1->marks().at(q, ratio), south_marks.at(q, ratio));
 }
 
-// What a screen reader is told when the month changes: a name change for
-// every day it has met that stays (with its new name), and the end of the
-// days that went.
+// What a screen reader is told when the month changes: the shown month's
+// list goes, the new month's list comes; the same month computed anew (for
+// another place) renames the days a reader has met.
 TEST_F(PanelWindow, ScreenReadersAreToldOfANewMonth) {
     struct Heard {
         QAccessible::Event type;
+        QAccessible::Role role;
         QString name;
     };
     std::vector<Heard> heard;
@@ -748,35 +783,42 @@ TEST_F(PanelWindow, ScreenReadersAreToldOfANewMonth) {
     pick(2026, 1, 31);
     observe_accessibility_events([&](QAccessibleEvent* event) {
         QAccessibleInterface* about = event->accessibleInterface();
-        heard.push_back({event->type(), about ? about->text(QAccessible::Name) : QString()});
+        heard.push_back({event->type(), about ? about->role() : QAccessible::NoRole,
+                         about ? about->text(QAccessible::Name) : QString()});
     });
     QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(parts(form).Paintbox1);
-    ASSERT_EQ(sheet->childCount(), 31);
-    for (int i = 0; i < 31; ++i) ASSERT_NE(sheet->child(i), nullptr);  // as a reader walks them
+    QAccessibleInterface* january = sheet->child(0);
+    ASSERT_EQ(january->childCount(), 31);
+    for (int i = 0; i < 31; ++i) ASSERT_NE(january->child(i), nullptr);  // as a reader walks them
 
+    const auto count = [&](QAccessible::Event type, QAccessible::Role role) {
+        return std::count_if(heard.begin(), heard.end(),
+                             [&](const Heard& h) { return h.type == type && h.role == role; });
+    };
+    const auto heard_of = [&](QAccessible::Event type, const QString& start) {
+        return std::any_of(heard.begin(), heard.end(),
+                           [&](const Heard& h) { return h.type == type && h.name.startsWith(start); });
+    };
     pick(2026, 2, 1);
-    observe_accessibility_events({});
-    const auto count = [&](QAccessible::Event type) {
-        return std::count_if(heard.begin(), heard.end(), [&](const Heard& h) { return h.type == type; });
-    };
-    const auto named = [&](const QString& start) {
-        return std::any_of(heard.begin(), heard.end(), [&](const Heard& h) {
-            return h.type == QAccessible::NameChanged && h.name.startsWith(start);
-        });
-    };
-    EXPECT_EQ(count(QAccessible::ObjectDestroyed), 3);  // the 29th to the 31st
-    EXPECT_EQ(count(QAccessible::ObjectCreated), 0);
-    EXPECT_EQ(count(QAccessible::NameChanged), 28);
-    EXPECT_TRUE(named(QStringLiteral("Sonntag, 1. Februar 2026 · Vollmond um 23:09 MEZ\n")));
-    EXPECT_TRUE(named(QStringLiteral("Samstag, 28. Februar 2026\n")));
-    EXPECT_EQ(sheet->text(QAccessible::Name).toStdString(), "Februar 2026");
+    EXPECT_EQ(count(QAccessible::ObjectDestroyed, QAccessible::List), 1);
+    EXPECT_EQ(count(QAccessible::ObjectCreated, QAccessible::List), 1);
+    EXPECT_TRUE(heard_of(QAccessible::ObjectDestroyed, QStringLiteral("Januar 2026")));
+    EXPECT_TRUE(heard_of(QAccessible::ObjectCreated, QStringLiteral("Februar 2026")));
+    EXPECT_EQ(count(QAccessible::NameChanged, QAccessible::ListItem), 0);
+    EXPECT_EQ(sheet->child(0)->text(QAccessible::Name).toStdString(), "Februar 2026");
 
-    // Back to a long month: the days that come are announced.
+    // The same month for another place (the zone's, here): the days met are
+    // renamed.
+    QAccessibleInterface* february = sheet->child(0);
+    for (int i = 0; i < 28; ++i) ASSERT_NE(february->child(i), nullptr);
     heard.clear();
-    observe_accessibility_events([&](QAccessibleEvent* event) { heard.push_back({event->type(), {}}); });
-    pick(2026, 3, 1);
+    parts(form).set_time_zone(QTimeZone("Europe/Vienna"));
     observe_accessibility_events({});
-    EXPECT_EQ(count(QAccessible::ObjectCreated), 3);
+    EXPECT_EQ(sheet->child(0), february);
+    EXPECT_EQ(count(QAccessible::NameChanged, QAccessible::ListItem), 28);
+    EXPECT_TRUE(heard_of(QAccessible::NameChanged, QStringLiteral("Sonntag, 1. Februar 2026, Vollmond um 23:09 MEZ. ")));
+    EXPECT_TRUE(february->child(0)->text(QAccessible::Name).contains(QStringLiteral("Wien")));
+    EXPECT_EQ(count(QAccessible::ObjectCreated, QAccessible::List), 0);
 }
 
 int main(int argc, char** argv) {

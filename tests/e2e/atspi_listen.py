@@ -14,8 +14,9 @@ written as "\\n":
 where EVENT is "focused" (object:state-changed:focused, gained), "focus",
 "shown" (object:state-changed:showing, gained: how a notification is
 read) or "active-descendant", and detail is the active descendant's name,
-or for a focused combo box the text of its entry.  Ends
-after SECONDS.  Exit status 0, or 1 when the program did not appear.
+for a focused combo box the text of its entry, and for a focused list item
+the name of its list.  Ends after SECONDS.  Exit status 0, or 1 when the
+program did not appear.
 """
 import sys
 import time
@@ -91,6 +92,8 @@ def main():
         role = source.getRoleName()
         if kind in ("focused", "focus") and source.getRole() == pyatspi.ROLE_COMBO_BOX:
             detail = entry_text(source)
+        elif kind in ("focused", "focus") and source.getRole() == pyatspi.ROLE_LIST_ITEM:
+            detail = source.parent.name if source.parent else ""
         say(kind, role, source.name, detail)
 
     pyatspi.Registry.registerEventListener(

@@ -77,10 +77,10 @@ heard shown notification 'März 2003\. Neumond 3\. März 03:3[45], .*'
 
 step "Tab from the picker to the sheet: the picked day is focused"
 xdotool key Tab
-heard focused 'list item' 'Samstag, 15\. März 2003\\n.*'
+heard focused 'list item' 'Samstag, 15\. März 2003\. .*' 'März 2003'
 step "Right: the 16th"
 xdotool key Right
-heard focused 'list item' 'Sonntag, 16\. März 2003\\n.*'
+heard focused 'list item' 'Sonntag, 16\. März 2003\. .*' 'März 2003'
 # March 2003 begins on a Saturday: the 16th is in column 0 of row 3.
 sleep 0.5
 import -window "$wid" "png:$work/focused_1x.png"
@@ -89,10 +89,9 @@ echo "$rings pixels of the ring in the 16th's cell"
 (( rings > 500 )) || fail "no focus ring on the 16th at 1x ($rings pixels)"
 (( $(ring_pixels "$work/focused_1x.png" 1 6 2) == 0 )) || fail "a ring on the 15th, too"
 
-step "PageDown in the sheet: the sheet named with the next month, then its day"
+step "PageDown in the sheet: the day in the next month's list"
 xdotool key Next
-heard focused list 'April 2003'
-heard focused 'list item' 'Mittwoch, 16\. April 2003 · Vollmond um 21:3[67] MESZ · Supermond\\n.*'
+heard focused 'list item' 'Mittwoch, 16\. April 2003, Vollmond um 21:3[67] MESZ, Supermond\. .*' 'April 2003'
 
 step "Shift+Tab back to the picker, which reads the new date"
 xdotool key shift+Tab

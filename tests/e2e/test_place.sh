@@ -62,7 +62,7 @@ shows_south() {
 }
 wait_for 60 shows_south || { cat "$work/check.log"; fail "the sheet does not show December 2026 turned"; }
 cat "$work/check.log"
-read_day 23 | grep -Eq 'Mond(auf|unter)gang [0-9]{2}:[0-9]{2} · .*\(Sydney, AEDT\)$' ||
+read_day 23 | grep -Eq 'Mond(auf|unter)gang [0-9]{2}:[0-9]{2}, .*, Sydney, AEDT\.$' ||
     fail "the 23rd has no rise and set of Sydney in AEDT"
 stop
 
@@ -70,7 +70,7 @@ step "Berlin with a fresh home: nothing is written under it"
 home=$work/berlin
 start Europe/Berlin "$home"
 december_2026
-read_day 23 | grep -Eq '\(Berlin, MEZ\)$' || fail "the 23rd has no rise and set of Berlin"
+read_day 23 | grep -Eq ', Berlin, MEZ\.$' || fail "the 23rd has no rise and set of Berlin"
 [ -z "$(files_under "$home")" ] || fail "files written under HOME: $(files_under "$home")"
 
 step "Alt+O, Wien, Enter: Vienna's times, and the setting is written"
@@ -82,7 +82,7 @@ xdotool type --delay 60 'Wien'
 sleep 2  # the matches, searched off the main thread
 import -window root "png:$work/dialog_wien.png" 2>/dev/null
 xdotool key Return
-day_is_wien() { read_day 23 | grep -Eq '\(Wien, MEZ\)$'; }
+day_is_wien() { read_day 23 | grep -Eq ', Wien, MEZ\.$'; }
 wait_for 30 day_is_wien || {
     import -window root "png:$work/after_enter.png" 2>/dev/null
     fail "the 23rd has no rise and set of Wien: $(grep $'^day\t' "$work/atspi.txt")"
@@ -97,7 +97,7 @@ stop
 step "a restart shows Wien again"
 start Europe/Berlin "$home"
 december_2026
-read_day 23 | grep -Eq '\(Wien, MEZ\)$' || fail "after a restart the 23rd is not Wien's"
+read_day 23 | grep -Eq ', Wien, MEZ\.$' || fail "after a restart the 23rd is not Wien's"
 stop
 
 step "Alt+O, Koeln, Enter: Köln, with the setting's comments and other groups kept, and no error"

@@ -1,6 +1,7 @@
 #include "model/germantexts.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -157,6 +158,22 @@ QString day_tooltip(int year, int month, int day, const DayPhase& phase, const D
     if (!facts.horizon.isEmpty()) text += QLatin1Char('\n') + facts.horizon;
     for (const QString& line : facts.sky) text += QLatin1Char('\n') + line;
     return text;
+}
+
+QString spoken_text(const QString& shown) {
+    static const QRegularExpression parenthesis(QStringLiteral("\\s*\\(([^()]*)\\)"));
+    QStringList sentences;
+    for (QString line : shown.split(QLatin1Char('\n'))) {
+        line.replace(QStringLiteral(" · "), QStringLiteral(", "));
+        line.replace(QStringLiteral("Mondaufgang und -untergang"), QStringLiteral("Mondaufgang und Monduntergang"));
+        line.replace(parenthesis, QStringLiteral(", \\1"));
+        line = line.trimmed();
+        if (line.isEmpty()) continue;
+        line[0] = line[0].toUpper();
+        if (!line.endsWith(QLatin1Char('.')) && !line.endsWith(QLatin1Char(':'))) line += QLatin1Char('.');
+        sentences << line;
+    }
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString message_of(const std::exception_ptr& error) {

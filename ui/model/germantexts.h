@@ -100,6 +100,15 @@ struct DayFacts {
 // no fourth line without a horizon text).
 QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts);
 
+// What a screen reader reads for a text shown on the screen: each line a
+// sentence that ends with a full stop, "·" and parentheses read as commas:
+//   "Vollmond · Mondalter 15,3 Tage (12 Uhr)" is read
+//   "Vollmond, Mondalter 15,3 Tage, 12 Uhr."
+// Orca reads "·" as "Mittelpunkt" at every punctuation level but none, and
+// parentheses and a hyphen ("Mondaufgang und -untergang") by their names at
+// its default level.
+QString spoken_text(const QString& shown);
+
 // The message of an error caught with catch (...): what() of a
 // std::exception (UTF-8), "Unbekannter Fehler." for anything else or an
 // empty message.

@@ -272,7 +272,13 @@ void DatePicker::setDate(QDate date) {
     advanced_ = false;
     refused_.clear();
     write_date(date);  // writes the text anew even when the date stays
-    select(field_);
+    // A field is selected where the user works in the picker.  While
+    // another widget holds the window's focus (the sheet's keys, Alt+H) the
+    // text changes without a selection: Orca 43 reads a new selection of
+    // any text, focused or not, and would read the picker's year at every
+    // key of the sheet.  The picker selects its field when it takes the
+    // focus again.
+    if (window()->focusWidget() == this) select(field_);
     take(date);
     update_look();
 }

@@ -19,6 +19,8 @@
 #include "input/mousenavigation.h"
 #include "place/placedialog.h"
 #include "place/zoneplaces.h"
+#include "window/clientsize.h"
+#include "accessibility/announcement.h"
 #include "accessibility/sheetaccessible.h"
 #include "input/keyboardnavigation.h"
 
@@ -62,7 +64,7 @@ void TForm1::make_form() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Quendar"));
-    setFixedSize(client_width, client_height);
+    fix_client_size(this, QSize(client_width, client_height));
     place_on_screen();
     QPalette form_palette = palette();
     form_palette.setColor(QPalette::Window, Qt::white);
@@ -313,6 +315,7 @@ void TForm1::choose_place() {
 void TForm1::pick_place(const Place& place) {
     model_->set_place(place);
     show_place();
+    announce_place(this, model_->place(), QString::fromUtf8(model_->zone().id()));
     // The pick holds for the session even where it cannot be kept.
     if (const std::optional<QString> problem = places_.settings.save(place)) failures_->report(*problem);
 }
@@ -320,6 +323,7 @@ void TForm1::pick_place(const Place& place) {
 void TForm1::use_zone_place() {
     model_->set_place(zone_place_);
     show_place();
+    announce_place(this, model_->place(), QString::fromUtf8(model_->zone().id()));
     if (const std::optional<QString> problem = places_.settings.remove()) failures_->report(*problem);
 }
 
@@ -363,11 +367,10 @@ void TForm1::show_month() {
     sheet_day_picked(Paintbox1);
     // The picker describes the month it shows.  A new month is announced
     // wherever the focus is (typing or PageDown in the picker, the wheel),
-    // but in the sheet, where the new day, whose name carries the month, is
-    // read instead.
+    // but in the sheet, where its title and the new day are read instead.
     const QString month = month_announcement(model_->title(), model_->phases());
     mc1->setAccessibleDescription(month);
-    if (!Paintbox1->hasFocus()) announce(this, month);
+    announce_month(this, model_->title(), month, Paintbox1->hasFocus());
 }
 
 void TForm1::show_day() {
