@@ -98,8 +98,9 @@ next_step() { mark=$(stat -c %s "$log"); }
 key() { xdotool key --clearmodifiers "$@"; }
 
 # The texts of a day as read aloud: date, phase and age, lit part and
-# distance, rise and set at Berlin, as sentences.
-day() { echo "$1\\. [^.]*, Mondalter [0-9]+,[0-9] Tage[^.]*\\. Zu [0-9]+ % beleuchtet, [0-9.]+ km entfernt\\. .*Berlin, MEZ\\."; }
+# distance, rise and set at Berlin, then any eclipse, perigee or apogee, as
+# sentences.
+day() { echo "$1\\. [^.]*, Mondalter [0-9]+,[0-9] Tage[^.]*\\. Zu [0-9]+ % beleuchtet, [0-9.]+ km entfernt\\. .*Berlin, MEZ\\.( .*)?"; }
 # The month's announcement: the title, then the phases.
 month() { echo "$1\\. (Neumond|Erstes Viertel|Vollmond|Letztes Viertel) [0-9]+\\. .*\\."; }
 months=(Januar Februar März April Mai Juni Juli August September Oktober November Dezember)
@@ -179,9 +180,12 @@ said "Shift+Tab: the picker with its date and month" \
 
 step "the dialog \"Ort\""
 key alt+o
-said "Alt+O: the dialog" --must 'Ort Dialog\.'
+said "Alt+O: the dialog" --must 'Ort Dialog( .*)?\.'
 xdotool type --delay 60 'Wien'
-said "Wien typed" --must 'Wien, .*Österreich\.'
+# The field alone has the focus: each letter typed is echoed, and the list of
+# matches below it, which shows its selection without claiming the focus,
+# is not read over it.
+said "Wien typed: the letters echoed" --must 'W ?' --must 'i ?' --must 'e ?' --must 'n ?' --never 'Liste mit'
 key Return
 said "Enter: the new place is confirmed, the unchanged month is not announced" \
     --must 'Quendar\.' --must 'Benachrichtigung Ort: Wien, .*Österreich\.' \

@@ -109,7 +109,7 @@ wait_for 20 eval 'xdotool search --onlyvisible --pid "$quendar_pid" --name "^Ort
 xdotool type --delay 60 'Koeln'
 sleep 2
 xdotool key Return
-day_is_koeln() { read_day 23 | grep -Eq '\(Köln, MEZ\)$'; }
+day_is_koeln() { read_day 23 | grep -Eq 'Köln, MEZ\.'; }
 wait_for 30 day_is_koeln || fail "the 23rd has no rise and set of Köln: $(grep $'^day\t' "$work/atspi.txt")"
 windows=$(xdotool search --onlyvisible --pid "$quendar_pid" 2>/dev/null | wc -l)
 [ "$windows" -eq 1 ] || {

@@ -16,6 +16,7 @@
 
 #include <exception>
 
+#include "accessibility/announcement.h"
 #include "accessibility/sheetaccessible.h"
 #include "export/exportjob.h"
 #include "export/icalexport.h"
