@@ -256,24 +256,6 @@ std::vector<long double> eclipse_seasons(TDateTime from, TDateTime to, int quart
 // that the parallax moves by a few hours, lies within the track's 0.3 day.
 constexpr long double season_margin = SyzygyTrack::half_width + 0.05L;
 
-void check_range(TDateTime from, TDateTime to) {
-    check_instant(from, "Beginn des Zeitraums");
-    check_instant(to, "Ende des Zeitraums", true);
-    if (to < from)
-        throw EConvertError("Ende des Zeitraums liegt vor seinem Beginn: " + datetime_text(from) + " bis " +
-                            datetime_text(to));
-}
-
-void check_place(const GeoPlace& place) {
-    if (!std::isfinite(place.latitude) || !std::isfinite(place.longitude))
-        throw EConvertError("Geografische Koordinaten sind keine endlichen Zahlen: Breite " +
-                            datetime_text(static_cast<double>(place.latitude)) + ", Länge " +
-                            datetime_text(static_cast<double>(place.longitude)));
-    if (place.latitude < -90 || place.latitude > 90)
-        throw EConvertError("Geografische Breite liegt nicht zwischen -90 und 90 Grad: " +
-                            datetime_text(static_cast<double>(place.latitude)));
-}
-
 bool in_range(long double t, TDateTime from, TDateTime to) {
     const TDateTime instant = static_cast<TDateTime>(t);
     return instant >= from && instant < to;
@@ -705,7 +687,7 @@ std::vector<LocalSolarEclipse> solar_eclipses_at(const GeoPlace& place, TDateTim
     check_range(from, to);
     std::vector<LocalSolarEclipse> eclipses;
     if (from == to) return eclipses;
-    const Observer observer = observer_on_ellipsoid(place.latitude, std::fmod(place.longitude, 360.0L));
+    const Observer observer = observer_at(place);
     for (const long double new_moon : eclipse_seasons(from, to, 0, season_margin)) {
         const SyzygyTrack track(new_moon);
         if (!solar_eclipse_near(track).penumbra_may_touch) continue;

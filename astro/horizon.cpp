@@ -1,5 +1,7 @@
 #include "horizon.h"
 
+#include <cmath>
+
 #include "angles.h"
 #include "fpmath.h"
 #include "moon.h"
@@ -29,6 +31,10 @@ long double apparent_sidereal_time(long double jd_ut, long double equation_of_eq
 
 long double greenwich_apparent_sidereal_time(TDateTime ut, TDateTime tt) {
     return apparent_sidereal_time(datetime_to_jd(ut), equation_of_the_equinoxes(tt));
+}
+
+Observer observer_at(const GeoPlace& place) {
+    return observer_on_ellipsoid(place.latitude, std::fmod(place.longitude, 360.0L));
 }
 
 Observer observer_on_ellipsoid(long double latitude, long double longitude, long double height_m) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "datetime.h"
+#include "geoplace.h"
 
 namespace quendar {
 
@@ -50,6 +51,9 @@ struct Observer {
 // The observer at geodetic latitude and longitude (degrees) and height
 // (metres above the ellipsoid).  The latitude must lie in -90..90.
 Observer observer_on_ellipsoid(long double latitude, long double longitude, long double height_m = 0);
+// The observer at a place at sea level; the longitude, any finite number,
+// reduced exactly to (-360, 360).  The place must be checked.
+Observer observer_at(const GeoPlace& place);
 
 // A body seen from the observer, in the frame of the observer's meridian:
 // x towards the point where the meridian meets the equator, z towards the

@@ -234,11 +234,7 @@ long double detail::phase_root(long double t, Quarter quarter) {
 }
 
 std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to) {
-    check_instant(from, "Beginn des Zeitraums");
-    check_instant(to, "Ende des Zeitraums", true);
-    if (to < from)
-        throw EConvertError("Ende des Zeitraums liegt vor seinem Beginn: " + datetime_text(from) + " bis " +
-                            datetime_text(to));
+    check_range(from, to);
     std::vector<PhaseEvent> events;
     // Two quarters before the mean phase at `from`: 49.1's secular terms and
     // the periodic corrections move a phase by less than two days.

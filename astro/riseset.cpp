@@ -86,20 +86,6 @@ UpperLimb upper_limb(const Observer& observer, TDateTime tt, const MoonSample& m
     return {sin_altitude(observer, v), moon_radius_in_earth_radii * sin_parallax / r};
 }
 
-// Observer for a checked place; longitude reduced exactly to (-360, 360).
-Observer observer_at(const GeoPlace& place) {
-    return observer_on_ellipsoid(place.latitude, std::fmod(place.longitude, 360.0L));
-}
-
-void check_place(const GeoPlace& place) {
-    if (!std::isfinite(place.latitude) || !std::isfinite(place.longitude))
-        throw EConvertError("Geografische Koordinaten sind keine endlichen Zahlen: Breite " +
-                            datetime_text(static_cast<double>(place.latitude)) + ", Länge " +
-                            datetime_text(static_cast<double>(place.longitude)));
-    if (place.latitude < -90 || place.latitude > 90)
-        throw EConvertError("Geografische Breite liegt nicht zwischen -90 und 90 Grad: " +
-                            datetime_text(static_cast<double>(place.latitude)));
-}
 
 // The Moon on the grid of TT multiples of 6 hours, interpolated between, and
 // the function g(t) = sin h' + sin(s + 34') whose sign is that of
@@ -303,11 +289,7 @@ long double moon_upper_limb_altitude(const GeoPlace& place, TDateTime tt) {
 
 std::vector<HorizonEvent> moon_rises_and_sets(const GeoPlace& place, TDateTime from, TDateTime to) {
     check_place(place);
-    check_instant(from, "Beginn des Zeitraums");
-    check_instant(to, "Ende des Zeitraums", true);
-    if (to < from)
-        throw EConvertError("Ende des Zeitraums liegt vor seinem Beginn: " + datetime_text(from) + " bis " +
-                            datetime_text(to));
+    check_range(from, to);
     if (from == to) return {};
     return RiseSetSearch(place, from, to).run();
 }
