@@ -1,0 +1,93 @@
+// Where the Moon and the Sun stand in the sky of a place, and the Moon's
+// events that an observer plans by: its transits of the meridian, the Sun's
+// rise, set and twilights, the Moon's tropical sign, the turning points of
+// its declination and its constellation.
+//
+// Time scales: every TDateTime here is Terrestrial Time (TT), like the
+// instants of principal_phases; the sidereal time behind the horizon is that
+// of UT = TT - delta_t (horizon.h).  Places as in riseset.h: geodetic
+// latitude and longitude on the ellipsoid, at sea level.  Angles in degrees.
+//
+// EConvertError, with a German message, for a latitude outside -90..90, a NaN
+// or infinite coordinate, an instant outside the years 1 to 9999 (`to` may be
+// 10000-01-01, the end of the range) and to < from; from == to gives nothing.
+// Near the poles a day may have no rise, set, dawn or dusk, and the Sun or the
+// Moon may stay up or down for days; a transit happens every day.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datetime.h"
+#include "geoplace.h"
+
+namespace quendar {
+
+struct HorizontalPosition {
+    long double altitude;     // topocentric, of the centre, without refraction
+    long double azimuth;      // from north through east, [0, 360)
+    long double distance_km;  // from the place
+};
+HorizontalPosition moon_horizontal(const GeoPlace& place, TDateTime tt);
+HorizontalPosition sun_horizontal(const GeoPlace& place, TDateTime tt);
+
+// The standard refraction for a true altitude (Saemundsson, Meeus 16.4, 1010 hPa and 10 °C), degrees; the
+// apparent altitude is altitude + refraction(altitude). Defined for altitudes from -2 degrees up; 0 below.
+long double refraction(long double true_altitude);
+
+enum class Culmination { Upper = 0, Lower = 1 };
+// The Moon on the place's meridian: topocentric hour angle 0 (upper) or 180 (lower), with its altitude there
+// (as in moon_horizontal). Every one with from <= instant < to, in time order.
+struct MoonTransit {
+    Culmination kind;
+    TDateTime instant;
+    long double altitude;
+};
+std::vector<MoonTransit> moon_transits(const GeoPlace& place, TDateTime from, TDateTime to);
+
+enum class SunCrossing {
+    Rise = 0,
+    Set = 1,
+    CivilDawn = 2,
+    CivilDusk = 3,
+    NauticalDawn = 4,
+    NauticalDusk = 5,
+    AstronomicalDawn = 6,
+    AstronomicalDusk = 7
+};
+// Sunrise and sunset: the upper limb on the horizon with 34' of refraction (the centre at -50', the almanac's
+// definition); dawn and dusk: the centre at -6, -12 and -18 degrees, rising through it or sinking. In time order.
+struct SunEvent {
+    SunCrossing crossing;
+    TDateTime instant;
+};
+std::vector<SunEvent> sun_events(const GeoPlace& place, TDateTime from, TDateTime to);
+
+// Where the Moon's lit side faces in the sky of the place: the angle of the midpoint of its bright limb from the
+// direction to the zenith, in the sense of position angles, [0, 360): 0 lit from above, 90 from the left, 180 from
+// below, 270 from the right, for an observer facing the Moon. It is the position angle of the bright limb
+// (Meeus 48.5, from the topocentric Moon) less the parallactic angle (Meeus 14.1).
+long double moon_bright_limb_zenith_angle(const GeoPlace& place, TDateTime tt);
+
+// The Moon's tropical sign: its apparent geocentric ecliptic longitude of date in 30-degree parts, 0 = Aries
+// (0..30 degrees) to 11 = Pisces. Every entry into a sign with from <= instant < to, in time order.
+struct SignEntry {
+    int sign;
+    TDateTime instant;
+};
+std::vector<SignEntry> moon_sign_entries(TDateTime from, TDateTime to);
+
+// The turning points of the Moon's apparent geocentric declination: from a southern turn to the next northern
+// one the Moon rises ("aufsteigend"), then sinks ("absteigend"). In time order.
+struct DeclinationTurn {
+    bool northern;
+    TDateTime instant;
+    long double declination;
+};
+std::vector<DeclinationTurn> moon_declination_turns(TDateTime from, TDateTime to);
+
+// The constellation of the Moon's apparent geocentric place at tt, by the IAU boundaries (Delporte 1930, as
+// Roman 1987 tabulates them for B1875.0), as its three-letter IAU abbreviation ("Tau").
+std::string moon_constellation(TDateTime tt);
+
+}  // namespace quendar
