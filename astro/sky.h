@@ -31,6 +31,17 @@ struct HorizontalPosition {
 HorizontalPosition moon_horizontal(const GeoPlace& place, TDateTime tt);
 HorizontalPosition sun_horizontal(const GeoPlace& place, TDateTime tt);
 
+// The Moon's and the Sun's horizontal positions at `count` instants equally spaced from `from` to `to`, both
+// included (count >= 2), as a view of the day plots them: interpolated between exact positions a few hours
+// apart, within 1" of moon_horizontal and sun_horizontal.  Errors as above; from == to is allowed here and
+// gives `count` copies of one instant.
+struct SkyTrackPoint {
+    TDateTime instant;
+    HorizontalPosition moon;
+    HorizontalPosition sun;
+};
+std::vector<SkyTrackPoint> sky_track(const GeoPlace& place, TDateTime from, TDateTime to, int count);
+
 // The standard refraction for a true altitude (Saemundsson, Meeus 16.4, 1010 hPa and 10 °C), degrees; the
 // apparent altitude is altitude + refraction(altitude). Defined for altitudes from -2 degrees up; 0 below.
 long double refraction(long double true_altitude);
