@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
                                      QDateTime::currentDateTimeUtc()};
         if (argc == 8) {
             request.sky = quendar::SkyExportChoice{true, true};
+            request.sky_functions = quendar::library_sky_functions();
             request.place = quendar::ExportPlace{
                 quendar::GeoPlace{QString::fromLocal8Bit(argv[5]).toDouble(), QString::fromLocal8Bit(argv[6]).toDouble()},
                 QString::fromLocal8Bit(argv[7])};

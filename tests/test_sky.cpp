@@ -7,6 +7,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "export/exportdialog.h"
 #include "export/icalexport.h"
 #include "export/skyexport.h"
+#include "phases.h"
 #include "qt_test_support.h"
 
 using namespace quendar;
@@ -314,6 +317,7 @@ TEST(SkyExport, EventsOfAYear) {
 TEST(SkyExport, BerlinsYear2026WithTheLibrary) {
     PhaseExport request{2026, 2026, berlin, QDateTime(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc())};
     request.place = ExportPlace{GeoPlace{52.52437L, 13.41053L}, QStringLiteral("Berlin")};
+    request.sky_functions = library_sky_functions();
     ExportYearsDialog dialog(2026);
     request.sky = dialog.choice();
     EXPECT_TRUE(request.sky.eclipses);
@@ -338,6 +342,39 @@ TEST(SkyExport, BerlinsYear2026WithTheLibrary) {
     for (std::size_t at = 0; (at = apsides.find("UID:perigaeum-", at)) != std::string::npos; ++at) ++perigees;
     EXPECT_GE(perigees, 13u);
     EXPECT_LE(perigees, 14u);
+}
+
+TEST(SkyExport, EventsRoundOnUtcAlsoInALocalMeanTimeYear) {
+    // Berlin kept local mean time until April 1893 (+0:53:28): rounded on
+    // that clock, most eclipse and apsis minutes would differ from those of
+    // the same export made in UTC.  Every event of 1887 and 1888 must carry
+    // the same UTC minutes in both files.
+    const auto events = [](const QTimeZone& zone) {
+        PhaseExport request{1886, 1889, zone, QDateTime(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc())};
+        request.place = ExportPlace{GeoPlace{52.52437L, 13.41053L}, QStringLiteral("Berlin")};
+        request.sky = SkyExportChoice{true, true};
+        request.sky_functions = library_sky_functions();
+        const QString text = QString::fromUtf8(
+            phases_icalendar(request, [](TDateTime from, TDateTime to) { return principal_phases(from, to); }));
+        std::map<QString, QString> times;  // UID: DTSTART and DTEND
+        for (const QString& event : text.split(QStringLiteral("BEGIN:VEVENT"))) {
+            QString uid, when;
+            for (const QString& line : event.split(QStringLiteral("\r\n"))) {
+                if (line.startsWith(QStringLiteral("UID:"))) uid = line.mid(4);
+                if (line.startsWith(QStringLiteral("DTSTART:")) || line.startsWith(QStringLiteral("DTEND:")))
+                    when += line + QLatin1Char(' ');
+            }
+            if (uid.contains(QStringLiteral("-1887")) || uid.contains(QStringLiteral("-1888"))) times[uid] = when;
+        }
+        return times;
+    };
+    const std::map<QString, QString> local = events(berlin), utc = events(QTimeZone::utc());
+    EXPECT_EQ(local, utc);
+    // Both kinds are in it: eclipses seen in Berlin and the apsides.
+    const auto has = [&](const char* kind) {
+        return std::any_of(local.begin(), local.end(), [&](const auto& e) { return e.first.startsWith(QLatin1String(kind)); });
+    };
+    EXPECT_TRUE(has("mondfinsternis-") && has("perigaeum-") && has("apogaeum-"));
 }
 
 int main(int argc, char** argv) { return quendar::test::run_german_widget_tests(argc, argv); }

@@ -14,13 +14,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <exception>
-
 #include "accessibility/announcement.h"
 #include "accessibility/sheetaccessible.h"
 #include "export/exportjob.h"
 #include "export/icalexport.h"
 #include "model/germantexts.h"
+#include "model/shield.h"
 #include "phases.h"
 
 namespace quendar {
@@ -188,12 +187,13 @@ SkyExportChoice ExportYearsDialog::choice() const {
 }
 
 ExportFlow::ExportFlow(QWidget* parent, int shown_year, const QTimeZone& zone, PhaseFunction phases,
-                       std::optional<ExportPlace> place)
+                       std::optional<ExportPlace> place, SkyFunctions sky)
     : QObject(parent),
       parent_(parent),
       shown_year_(shown_year),
       zone_(zone),
       phases_(std::move(phases)),
+      sky_(std::move(sky)),
       place_(std::move(place)) {
     ask_years();
 }
@@ -248,7 +248,7 @@ void ExportFlow::file_chosen(const QString& path) {
     // A new name after a failed write: what was computed is kept.
     if (computation_ && computation_->done()) return write();
     computation_ = std::make_unique<ExportComputation>(
-        PhaseExport{first_, last_, zone_, QDateTime::currentDateTimeUtc(), choice_, place_}, phases_);
+        PhaseExport{first_, last_, zone_, QDateTime::currentDateTimeUtc(), choice_, place_, sky_}, phases_);
     connect(computation_.get(), &ExportComputation::finished, this, [this] { guarded([this] { computed(); }); });
     // A range that takes a moment shows its progress, which can cancel it.
     QTimer::singleShot(progress_delay_ms, this, [this] {
@@ -326,16 +326,13 @@ void ExportFlow::fail(const QString& text) {
 
 void ExportFlow::guarded(const std::function<void()>& step) noexcept {
     // Qt calls the flow's steps: an exception ends the flow with a warning,
-    // and goes no further.
-    try {
-        step();
-    } catch (...) {
-        try {
-            if (!ended_) fail(message_of(std::current_exception()));
-        } catch (...) {
-            end();
-        }
-    }
+    // and goes no further; where not even the warning can be shown, the flow
+    // simply ends.
+    shielded_by(
+        [this](const QString& message) {
+            if (!ended_ && !shielded_by([](const QString&) {}, [&] { fail(message); })) end();
+        },
+        step);
 }
 
 void ExportFlow::end() {
@@ -348,12 +345,13 @@ void ExportFlow::end() {
 ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone,
                           const std::optional<ExportPlace>& place) {
     return export_phases(
-        parent, shown_year, zone, [](TDateTime from, TDateTime to) { return principal_phases(from, to); }, place);
+        parent, shown_year, zone, [](TDateTime from, TDateTime to) { return principal_phases(from, to); }, place,
+        library_sky_functions());
 }
 
 ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases,
-                          const std::optional<ExportPlace>& place) {
-    return new ExportFlow(parent, shown_year, zone, phases, place);
+                          const std::optional<ExportPlace>& place, const SkyFunctions& sky) {
+    return new ExportFlow(parent, shown_year, zone, phases, place, sky);
 }
 
 }  // namespace quendar

@@ -79,8 +79,9 @@ public:
     // The principal phases (principal_phases unless given; called from
     // several threads at once), with the days of untimed phases in zone.
     // The eclipses are those seen from place (every lunar one without a place).
+    // sky gives the eclipses and apsides (a search left empty is not made).
     ExportFlow(QWidget* parent, int shown_year, const QTimeZone& zone, PhaseFunction phases,
-               std::optional<ExportPlace> place = std::nullopt);
+               std::optional<ExportPlace> place = std::nullopt, SkyFunctions sky = {});
     ~ExportFlow() override;
 
 signals:
@@ -105,6 +106,7 @@ private:
     int shown_year_;
     QTimeZone zone_;
     PhaseFunction phases_;
+    SkyFunctions sky_;
     std::optional<ExportPlace> place_;
     int first_ = 0, last_ = 0;
     SkyExportChoice choice_;
@@ -120,9 +122,10 @@ private:
 // then.
 ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone,
                           const std::optional<ExportPlace>& place = std::nullopt);
-// The same with another source of the phases (for tests).
+// The same with other sources of the phases and of the eclipses and
+// apsides (for tests; none of the latter unless given).
 ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases,
-                          const std::optional<ExportPlace>& place = std::nullopt);
+                          const std::optional<ExportPlace>& place = std::nullopt, const SkyFunctions& sky = {});
 
 // The key of "Mondphasen exportieren…".
 inline const QKeySequence export_key{Qt::CTRL | Qt::Key_E};

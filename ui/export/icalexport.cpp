@@ -1,9 +1,6 @@
 #include "export/icalexport.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -46,34 +43,48 @@ QString utc_stamp(const QDateTime& instant) {
 }
 
 QByteArray event_lines(const PhaseEvent& event, const QTimeZone& zone, const QString& stamp) {
-    const QDateTime local = nearest_minute(civil_time(TtInstant{event.instant}, zone));
+    const QDate day = nearest_minute(civil_time(TtInstant{event.instant}, zone)).date();
+    IcalEvent out;
+    out.uid = QStringLiteral("mondphase-%1-%2")
+                  .arg(static_cast<qlonglong>(event.lunation))
+                  .arg(QLatin1String(quarter_tag(event.quarter)));
+    out.summary = quarter_symbol(event.quarter) + QLatin1Char(' ') + quarter_name(event.quarter);
+    out.day = day;
+    out.begin = event.instant;
+    if (day.year() >= first_untimed_year)
+        out.description = {QStringLiteral("Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT) und die Bahn "
+                                          "des Mondes nicht auf die Minute bekannt, darum steht die Phase nur "
+                                          "auf ihrem Tag."),
+                           QStringLiteral("Der Tag gilt in der Zeitzone %1.").arg(QString::fromUtf8(zone.id()))};
+    return ical_event_lines(out, stamp);
+}
+
+}  // namespace
+
+QString ical_utc_minute(TDateTime tt) {
+    // UTC rounded on its own clock: a zone whose offset carries seconds
+    // (local mean time) would otherwise round to another minute, or leave
+    // seconds in it.
+    return utc_stamp(nearest_minute(civil_time(TtInstant{tt}, QTimeZone::utc())));
+}
+
+QByteArray ical_event_lines(const IcalEvent& event, const QString& stamp) {
     QByteArray lines = "BEGIN:VEVENT\r\n";
-    lines += content_line("UID", QStringLiteral("mondphase-%1-%2@quendar.github.io")
-                                     .arg(static_cast<qlonglong>(event.lunation))
-                                     .arg(QLatin1String(quarter_tag(event.quarter))));
+    lines += content_line("UID", event.uid + QStringLiteral("@quendar.github.io"));
     lines += content_line("DTSTAMP", stamp);
-    if (local.date().year() < first_untimed_year) {
-        // UTC rounded on its own clock: a zone whose offset carries seconds
-        // (local mean time) would otherwise leave seconds in it.
-        const QDateTime utc = nearest_minute(civil_time(TtInstant{event.instant}, QTimeZone::utc()));
-        lines += content_line("DTSTART", utc_stamp(utc));
+    if (event.day.year() < first_untimed_year) {
+        lines += content_line("DTSTART", ical_utc_minute(event.begin));
+        if (event.end) lines += content_line("DTEND", ical_utc_minute(*event.end));
     } else {
-        lines += content_line("DTSTART;VALUE=DATE", local.date().toString(QStringLiteral("yyyyMMdd")));
-        lines += content_line(
-            "DESCRIPTION",
-            escape_ical_text(QStringLiteral("Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT) und die Bahn "
-                                            "des Mondes nicht auf die Minute bekannt, darum steht die Phase nur "
-                                            "auf ihrem Tag.\nDer Tag gilt in der Zeitzone %1.")
-                                 .arg(QString::fromUtf8(zone.id()))));
+        lines += content_line("DTSTART;VALUE=DATE", event.day.toString(QStringLiteral("yyyyMMdd")));
     }
-    lines += content_line("SUMMARY",
-                          escape_ical_text(quarter_symbol(event.quarter) + QLatin1Char(' ') + quarter_name(event.quarter)));
+    lines += content_line("SUMMARY", escape_ical_text(event.summary));
+    if (!event.description.isEmpty())
+        lines += content_line("DESCRIPTION", escape_ical_text(event.description.join(QLatin1Char('\n'))));
     lines += "TRANSP:TRANSPARENT\r\n";
     lines += "END:VEVENT\r\n";
     return lines;
 }
-
-}  // namespace
 
 QString export_range_error(int first_year, int last_year) {
     const QString limits = QStringLiteral("Mondphasen lassen sich für die Jahre %1 bis %2 exportieren")
@@ -119,7 +130,7 @@ QByteArray year_icalendar_events(const PhaseExport& request, int year, const Pha
             text += event_lines(event, request.zone, stamp);
     }
     if (request.sky.any())
-        text += sky_year_events(year, request.zone, request.place, request.sky, stamp, library_sky_functions());
+        text += sky_year_events(year, request.zone, request.place, request.sky, stamp, request.sky_functions);
     return text;
 }
 
@@ -174,35 +185,6 @@ QByteArray fold_ical_line(const QByteArray& line) {
     folded += line.mid(start);
     folded += "\r\n";
     return folded;
-}
-
-std::optional<QString> write_file_atomically(const QString& path, const QByteArray& data) {
-    const QFileInfo target(path);
-    const QString head = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: ").arg(QDir::toNativeSeparators(path));
-    const QString folder = QDir::toNativeSeparators(target.absolutePath());
-    if (target.isDir()) return head + QStringLiteral("Es gibt dort einen Ordner dieses Namens.");
-    const QFileInfo parent(target.absolutePath());
-    if (!parent.exists()) return head + QStringLiteral("Den Ordner „%1“ gibt es nicht.").arg(folder);
-    if (!parent.isDir()) return head + QStringLiteral("„%1“ ist kein Ordner.").arg(folder);
-
-    QSaveFile file(path);
-    // Never write into the old file in place: a failure would leave it cut off.
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that a short write (a full disk, a file-size limit) shows
-    // in write's count: through Qt's buffer it can pass unnoticed and leave
-    // a cut-off file behind a successful commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (!parent.isWritable())
-            return head + QStringLiteral("Im Ordner „%1“ fehlt die Berechtigung zum Schreiben.").arg(folder);
-        return head + QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(file.errorString());
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        const QString detail =
-            file.error() == QFileDevice::NoError ? QString() : QStringLiteral(" (%1)").arg(file.errorString());
-        file.cancelWriting();
-        return head + QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten%1. Ist der Datenträger voll?").arg(detail);
-    }
-    return std::nullopt;
 }
 
 }  // namespace quendar

@@ -1,5 +1,5 @@
 // The principal phases of a range of years as an iCalendar file (RFC 5545)
-// for calendar programs, and the atomic writing of such a file.
+// for calendar programs (written by files/filewriter.h).
 //
 // Every phase is one VEVENT.  Up to first_untimed_year it starts at its
 // instant in UTC, rounded to the minute (UT = TT - delta_t), with no end: the
@@ -11,12 +11,14 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
 #include <optional>
 
 #include "export/skyexport.h"
+#include "files/filewriter.h"
 #include "model/monthevents.h"
 
 namespace quendar {
@@ -42,6 +44,10 @@ struct PhaseExport {
     // eclipses are seen from; nothing by default.
     SkyExportChoice sky{false, false};
     std::optional<ExportPlace> place;
+    // Where the eclipses and apsides come from: the model's sky interface,
+    // library_sky_functions() for the real ones or stand-ins (tests), as the
+    // phases are given to phases_icalendar.  A search left empty is not made.
+    SkyFunctions sky_functions;
 };
 
 // Called with each year before its phases are computed; returning false
@@ -66,6 +72,22 @@ QByteArray icalendar_head();
 QByteArray icalendar_foot();
 QByteArray year_icalendar_events(const PhaseExport& request, int year, const PhaseFunction& phases);
 
+// One VEVENT, the one shape every exported event has: up to
+// first_untimed_year from begin (to end, if any) in UTC rounded to the
+// minute on UTC's own clock, later an all-day event on day; the UID gets
+// Quendar's domain.
+struct IcalEvent {
+    QString uid;  // "vollmond-…", without the domain
+    QString summary;
+    QStringList description;  // its lines; none, no DESCRIPTION
+    QDate day;                // on the exporting zone's clock
+    TDateTime begin;          // TT
+    std::optional<TDateTime> end;
+};
+QByteArray ical_event_lines(const IcalEvent& event, const QString& stamp);
+// An instant (TT) as UTC to the minute, "20260303T113300Z".
+QString ical_utc_minute(TDateTime tt);
+
 // A TEXT value escaped as RFC 5545, 3.3.11 asks: backslash, semicolon and
 // comma with a backslash, line breaks (LF, CR LF or CR) as "\n".
 QString escape_ical_text(const QString& text);
@@ -74,12 +96,5 @@ QString escape_ical_text(const QString& text);
 // pieces of at most 75 octets joined by CRLF and a space, never cut inside a
 // UTF-8 sequence; ends with CRLF.
 QByteArray fold_ical_line(const QByteArray& line);
-
-// Writes data to path through a temporary file in the same folder that
-// replaces path only when it is complete (QSaveFile): on any failure path is
-// left as it was and no partial file remains.  Returns nothing on success,
-// otherwise the German message "Die Datei „…“ konnte nicht geschrieben werden:
-// <reason>."
-std::optional<QString> write_file_atomically(const QString& path, const QByteArray& data);
 
 }  // namespace quendar

@@ -11,33 +11,9 @@ namespace quendar {
 
 namespace {
 
-QByteArray content_line(const char* name, const QString& value) {
-    return fold_ical_line(QByteArray(name) + ':' + value.toUtf8());
-}
-
-QString utc_minute(TDateTime tt, const QTimeZone& zone) {
-    return clock_minute(tt, zone).toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmm'00Z'"));
-}
-
-// One event: from begin to end (TT), or at begin without an end when end is
-// none; all-day on day from first_untimed_year on.
 QByteArray event_lines(const QString& uid, const QString& stamp, const QString& summary, const QStringList& description,
-                       QDate day, TDateTime begin, std::optional<TDateTime> end, const QTimeZone& zone) {
-    QByteArray lines = "BEGIN:VEVENT\r\n";
-    lines += content_line("UID", uid + QStringLiteral("@quendar.github.io"));
-    lines += content_line("DTSTAMP", stamp);
-    if (day.year() < first_untimed_year) {
-        lines += content_line("DTSTART", utc_minute(begin, zone));
-        if (end) lines += content_line("DTEND", utc_minute(*end, zone));
-    } else {
-        lines += content_line("DTSTART;VALUE=DATE", day.toString(QStringLiteral("yyyyMMdd")));
-    }
-    lines += content_line("SUMMARY", escape_ical_text(summary));
-    if (!description.isEmpty())
-        lines += content_line("DESCRIPTION", escape_ical_text(description.join(QLatin1Char('\n'))));
-    lines += "TRANSP:TRANSPARENT\r\n";
-    lines += "END:VEVENT\r\n";
-    return lines;
+                       QDate day, TDateTime begin, std::optional<TDateTime> end) {
+    return ical_event_lines(IcalEvent{uid, summary, description, day, begin, end}, stamp);
 }
 
 // The UTC day of an instant, for a UID that stays when the theory moves the
@@ -69,13 +45,13 @@ QByteArray sky_year_events(int year, const QTimeZone& zone, const std::optional<
                 const QStringList lines = lunar_eclipse_lines(e, zone, name);
                 events += event_lines(QStringLiteral("mondfinsternis-") + utc_day(e.eclipse.greatest), stamp,
                                       lunar_eclipse_name(e.eclipse.kind), lines, e.day,
-                                      e.eclipse.penumbral_begin, e.eclipse.penumbral_end, zone);
+                                      e.eclipse.penumbral_begin, e.eclipse.penumbral_end);
             }
             for (const LocalSolarEclipseAt& e : found.solar_here) {
                 const QStringList lines = solar_eclipse_here_lines(e, zone, *name);
                 events += event_lines(QStringLiteral("sonnenfinsternis-") + utc_day(e.eclipse.greatest), stamp,
                                       solar_eclipse_name(e.eclipse.kind) + QStringLiteral(" in ") + *name,
-                                      lines, e.day, e.eclipse.begin, e.eclipse.end, zone);
+                                      lines, e.day, e.eclipse.begin, e.eclipse.end);
             }
         }
         if (choice.apsides) {
@@ -86,7 +62,7 @@ QByteArray sky_year_events(int year, const QTimeZone& zone, const std::optional<
                     QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qlonglong>(std::llround(a.distance_km))));
                 events += event_lines((perigee ? QStringLiteral("perigaeum-") : QStringLiteral("apogaeum-")) +
                                           utc_day(a.instant),
-                                      stamp, summary, {}, a.local.date(), a.instant, std::nullopt, zone);
+                                      stamp, summary, {}, a.local.date(), a.instant, std::nullopt);
             }
         }
     }

@@ -11,7 +11,9 @@ namespace quendar {
 namespace {
 
 const QLocale& german() {
-    static const QLocale locale(QLocale::German, QLocale::Germany);
+    // One for each thread (the export's workers format too): a QLocale
+    // shared between threads is not promised to be safe.
+    static thread_local const QLocale locale(QLocale::German, QLocale::Germany);
     return locale;
 }
 

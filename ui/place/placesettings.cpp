@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,6 +11,8 @@
 
 #include <atomic>
 #include <cmath>
+
+#include "files/filewriter.h"
 
 namespace quendar {
 
@@ -45,16 +46,43 @@ std::optional<double> degrees_value(const QSettings& settings, const QString& ke
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// Why path is there but not a regular file that can be read (a FIFO, whose
+// opening would block until a writer comes; a device such as /dev/zero,
+// endless; a folder; no permission to read); nullopt when it is one, or is
+// not there at all.  A symbolic link counts as what it points to.
+std::optional<QString> not_a_readable_file(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    if (info.isDir()) return QStringLiteral("ein Ordner, keine Datei");
+    if (!info.isFile()) return QStringLiteral("keine gewöhnliche Datei (eine Pipe oder ein Gerät)");
+    if (!info.isReadable()) return QStringLiteral("die Berechtigung zum Lesen fehlt");
+    return std::nullopt;
+}
+
+// The folder of the user's settings as the XDG base directories have it:
+// $XDG_CONFIG_HOME where it is an absolute path (a relative one is invalid
+// and ignored), else ~/.config.  Without QSettings, which would open the
+// file at once, whatever it is.
+QString config_home() {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
 }  // namespace
 
-PlaceSettings::PlaceSettings()
-    : file_path_(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quendar"),
-                           QStringLiteral("quendar"))
-                     .fileName()) {}
+PlaceSettings::PlaceSettings() : file_path_(config_home() + QStringLiteral("/quendar/quendar.ini")) {}
 
 PlaceSettings::PlaceSettings(QString file_path) : file_path_(std::move(file_path)) {}
 
-std::optional<Place> PlaceSettings::load() const {
+std::optional<Place> PlaceSettings::load(QString* problem) const {
+    if (const std::optional<QString> why = not_a_readable_file(file_path_)) {
+        if (problem)
+            *problem = QStringLiteral("Der gespeicherte Ort in „%1“ lässt sich nicht lesen (%2); Quendar lässt die "
+                                      "Datei, wie sie ist, und nimmt den Ort der Zeitzone.")
+                           .arg(native(file_path_), *why);
+        return std::nullopt;
+    }
     if (!QFileInfo(file_path_).isFile()) return std::nullopt;
     const QSettings settings(file_path_, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) return std::nullopt;
@@ -79,6 +107,10 @@ namespace {
 // The file's bytes; nullopt (with the reason) when it exists but cannot be
 // read.
 std::optional<QByteArray> file_bytes(const QString& path, QString* reason) {
+    if (const std::optional<QString> why = not_a_readable_file(path)) {
+        *reason = *why;
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.exists()) return QByteArray();
     if (!file.open(QIODevice::ReadOnly)) {
@@ -206,16 +238,18 @@ QByteArray as_comments(const QByteArray& bytes) {
     return out;
 }
 
-// Writes bytes to path at once (the old file stays whole until the new one is
-// complete); an empty text when it was written as given, else the reason.
+// Writes bytes to path at once through the one file writer: the old file
+// stays whole until the new one is complete, and where that cannot be (a
+// read-only folder) nothing is written.  An empty text when it was written
+// as given, else the reason.
 QString write_atomically(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("der Ordner „%1“ lässt sich nicht anlegen").arg(native(QFileInfo(path).absolutePath()));
-    QSaveFile file(path);
-    // A file in a folder that is not writable is written in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
+    if (const std::optional<QString> why = file_write_failure(path, bytes_content(bytes))) {
+        QString reason = *why;
+        if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);  // it stands in parentheses
+        return reason;
+    }
     QString reason;
     if (file_bytes(path, &reason) != bytes) return QStringLiteral("die Datei enthält danach nicht das Geschriebene");
     return {};

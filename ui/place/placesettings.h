@@ -32,7 +32,9 @@ namespace quendar {
 
 class PlaceSettings {
 public:
-    // The standard location, or file_path (for tests).
+    // The standard location ($XDG_CONFIG_HOME/quendar/quendar.ini where that
+    // is an absolute path, else ~/.config/quendar/quendar.ini), or file_path
+    // (for tests).
     PlaceSettings();
     explicit PlaceSettings(QString file_path);
 
@@ -41,8 +43,11 @@ public:
     // The picked place (Origin::Picked); nullopt when there is no file, or it
     // cannot be read, or a key is missing or nonsense (a latitude outside
     // ±90°, a longitude outside ±180°, NaN, an empty name, a zone the system
-    // does not know).
-    std::optional<Place> load() const;
+    // does not know).  Only a regular file is read: a FIFO, a device (a link
+    // to /dev/zero), a folder or a file without permission to read is left
+    // alone, and *problem (if given) says so in German, for the window to
+    // report once.
+    std::optional<Place> load(QString* problem = nullptr) const;
 
     // Stores place as the pick, in place of the pick the file held.  nullopt
     // when it was written and reads back as place; otherwise a German

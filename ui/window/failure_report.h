@@ -19,11 +19,10 @@
 #include <QWidget>
 
 #include <chrono>
-#include <exception>
 #include <optional>
 #include <utility>
 
-#include "model/germantexts.h"
+#include "model/shield.h"
 
 namespace quendar {
 
@@ -54,25 +53,17 @@ private:
     QMessageBox* box_ = nullptr;  // made at the first report; a child of window_
 };
 
-// Runs work where Qt calls the window (a slot, an event handler, a lambda
-// connected to a signal, a callback of the accessibility or the tooltip), so
-// that no exception leaves it: Qt would end the program.  An exception is
-// reported to report (if any) and stops work there; whatever work has drawn
-// or set so far stays.  Returns whether work ran through.
+// Runs work where Qt calls the window (model/shield.h), so that no exception
+// leaves it: an exception is reported to report (if any) and stops work
+// there; whatever work has drawn or set so far stays.  Returns whether work
+// ran through.
 template <class Work>
 bool shielded(FailureReport* report, Work&& work) noexcept {
-    try {
-        std::forward<Work>(work)();
-        return true;
-    } catch (...) {
-        try {
-            if (report) report->report(message_of(std::current_exception()));
-        } catch (...) {
-            // Not even the message could be made (out of memory): nothing
-            // more can be done here.
-        }
-        return false;
-    }
+    return shielded_by(
+        [report](const QString& message) {
+            if (report) report->report(message);
+        },
+        std::forward<Work>(work));
 }
 
 }  // namespace quendar

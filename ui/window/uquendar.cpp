@@ -178,7 +178,9 @@ void TForm1::take_place() {
     if (!places_.zone_place) places_.zone_place = [](const QByteArray& zone_id) { return zone_place(zone_id); };
     system_ = places_.system_zone();
     zone_place_ = places_.zone_place(system_.zone.id());
-    const std::optional<Place> picked = places_.settings.load();
+    QString unreadable;
+    const std::optional<Place> picked = places_.settings.load(&unreadable);
+    if (!unreadable.isEmpty()) failures_->report(unreadable);
     model_->set_clock(picked ? picked : zone_place_, system_.zone);
     show_place();
 }
