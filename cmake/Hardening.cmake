@@ -9,7 +9,7 @@
 # _FORTIFY_SOURCE has no effect without optimisation.
 option(QUENDAR_HARDENING "Compile and link with Debian's hardening flags (dpkg-buildflags)" ON)
 find_program(QUENDAR_DPKG_BUILDFLAGS dpkg-buildflags)
-if(QUENDAR_HARDENING AND QUENDAR_DPKG_BUILDFLAGS AND NOT QUENDAR_SANITIZE
+if(QUENDAR_HARDENING AND QUENDAR_DPKG_BUILDFLAGS AND NOT QUENDAR_SANITIZE AND NOT QUENDAR_TSAN
    AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(

@@ -727,6 +727,24 @@ TEST(ExportComputation, WorkersComputeTheBitsOfOneThread) {
     }
 }
 
+TEST(ExportComputation, AThousandYearsWithEclipsesAndApsidesOnAllCores) {
+    // The whole export as the window makes it, the German texts of the
+    // eclipses and apsides included, on every core at once: the same text
+    // as on one thread (and, in the ThreadSanitizer build, no data race).
+    PhaseExport request{2026, 3025, berlin, stamp};
+    request.sky = SkyExportChoice{true, true};
+    request.place = ExportPlace{GeoPlace{52.52437L, 13.41053L}, QStringLiteral("Berlin")};
+    request.sky_functions = library_sky_functions();
+    const PhaseFunction real = [](TDateTime from, TDateTime to) { return principal_phases(from, to); };
+    const RunningExport running(request, real);
+    const QByteArray one_thread = phases_icalendar(request, real);
+    running.wait();
+    const ExportText result = running.result();
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_TRUE(result.text.contains("UID:sonnenfinsternis-20260812@"));
+    EXPECT_TRUE(result.text == one_thread);
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

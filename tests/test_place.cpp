@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <iomanip>
 #include <string>
@@ -565,9 +569,75 @@ TEST_F(PlaceSettingsTest, AFileThatCannotBeWrittenIsToldInGerman) {
     EXPECT_FALSE(settings.load());
 }
 
+TEST_F(PlaceSettingsTest, WhatIsNoRegularFileIsReportedAndLeftAlone) {
+    // A FIFO would block the program's start in open(); a link to /dev/zero
+    // would be read without end; neither is read nor replaced by a pick.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("quendar"))));
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        const char* reason;
+    } cases[] = {
+        {"fifo", [](const QString& p) { return mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "keine gewöhnliche Datei"},
+        {"link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); },
+         "keine gewöhnliche Datei"},
+        {"folder", [](const QString& p) { return QDir().mkpath(p); }, "ein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path());
+        QDir(path()).removeRecursively();
+        ASSERT_TRUE(c.make(path()));
+        const PlaceSettings settings(path());
+        QString problem;
+        EXPECT_FALSE(settings.load(&problem));
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.reason))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(path())) << problem.toStdString();
+        const std::optional<QString> saved = settings.save(vienna());
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(saved->contains(QString::fromUtf8(c.reason))) << saved->toStdString();
+        EXPECT_FALSE(QFileInfo(path()).isFile()) << "replaced by a regular file";
+    }
+    // A regular file reports nothing, unreadable content or not.
+    QFile::remove(path());
+    QDir(path()).removeRecursively();
+    write_file(path(), "\xff\x00 nonsense");
+    QString problem;
+    EXPECT_FALSE(PlaceSettings(path()).load(&problem));
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+}
+
+TEST_F(PlaceSettingsTest, AReadOnlyFolderKeepsTheFileAsItWas) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    write_file(path(), "; mine\n");
+    const QString folder = dir.filePath(QStringLiteral("quendar"));
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const std::optional<QString> message = PlaceSettings(path()).save(vienna());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(message) << "written in place";
+    EXPECT_TRUE(message->contains(QStringLiteral("fehlt die Berechtigung zum Schreiben"))) << message->toStdString();
+    EXPECT_EQ(file_bytes(path()), "; mine\n");
+}
+
 TEST(PlaceSettings, StandardLocation) {
-    EXPECT_TRUE(PlaceSettings().file_path().endsWith(QStringLiteral("/quendar/quendar.ini")))
-        << PlaceSettings().file_path().toStdString();
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    // An absolute XDG_CONFIG_HOME is taken; a relative one is invalid and
+    // ignored, as the XDG base directories have it.
+    const struct {
+        const char* xdg;
+        QString expected;
+    } cases[] = {
+        {"/tmp/xdg-config", QStringLiteral("/tmp/xdg-config/quendar/quendar.ini")},
+        {"relative/config", QDir::homePath() + QStringLiteral("/.config/quendar/quendar.ini")},
+        {"", QDir::homePath() + QStringLiteral("/.config/quendar/quendar.ini")},
+    };
+    for (const auto& c : cases) {
+        qputenv("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(PlaceSettings().file_path(), c.expected) << c.xdg;
+    }
+    qputenv("XDG_CONFIG_HOME", old);
 }
 
 // --- the dialog "Ort" ---

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 
 #include "files/filewriter.h"
 
@@ -54,7 +55,14 @@ std::optional<QString> not_a_readable_file(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return std::nullopt;
     if (info.isDir()) return QStringLiteral("ein Ordner, keine Datei");
-    if (!info.isFile()) return QStringLiteral("keine gewöhnliche Datei (eine Pipe oder ein Gerät)");
+    if (!info.isFile()) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(QFile::encodeName(path).toStdString(), error);
+        const QString what = std::filesystem::is_fifo(status)     ? QStringLiteral("eine benannte Pipe")
+                             : std::filesystem::is_socket(status) ? QStringLiteral("ein Socket")
+                                                                  : QStringLiteral("ein Gerät");
+        return QStringLiteral("keine gewöhnliche Datei, sondern %1").arg(what);
+    }
     if (!info.isReadable()) return QStringLiteral("die Berechtigung zum Lesen fehlt");
     return std::nullopt;
 }
