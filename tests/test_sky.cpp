@@ -58,6 +58,7 @@ struct FakeSky {
     std::vector<LocalSolarEclipse> here;
     std::vector<LunarApsis> apsides;
     std::vector<HorizonEvent> horizon;
+    std::vector<SunEvent> sun;  // none: no sun search is made
     bool moon_up_at_start = false;
     long double distance_km = 380000;
 
@@ -86,6 +87,10 @@ struct FakeSky {
         };
         f.moon_altitude = [=](const GeoPlace&, TDateTime) { return moon_up_at_start ? 10.0L : -10.0L; };
         f.moon_distance = [=](TDateTime) { return distance_km; };
+        if (!sun.empty())
+            f.sun = [=](const GeoPlace&, TDateTime from, TDateTime to) {
+                return within(sun, from, to, [](const SunEvent& e) { return e.instant; });
+            };
         return f;
     }
 };
@@ -194,6 +199,28 @@ TEST(MonthSky, SolarEclipsesHereAndElsewhere) {
     EXPECT_EQ(joined(sky_lines(august, QDate(2026, 8, 12), berlin, QStringLiteral("Berlin"))),
               "Partielle Sonnenfinsternis in Berlin, Maximum um 20:13 MESZ (88 % des Durchmessers bedeckt)\n"
               "Beginn 19:32 · Ende 20:54 · die Sonne geht dabei unter");
+    // With the Sun's rise and set, the time of what the Sun does during it.
+    const struct {
+        long double altitude_begin, altitude_end;
+        std::vector<SunEvent> sun;
+        const char* told;
+    } crossings[] = {
+        {8, -1, {{SunCrossing::CivilDusk, tt_utc(2026, 8, 12, 19, 20)}, {SunCrossing::Set, tt_utc(2026, 8, 12, 18, 34)}},
+         "die Sonne geht dabei um 20:34 unter"},
+        {-1, 8, {{SunCrossing::Rise, tt_utc(2026, 8, 12, 17, 40)}}, "die Sonne geht dabei um 19:40 auf"},
+        {-1, -1, {{SunCrossing::Rise, tt_utc(2026, 8, 12, 17, 40)}, {SunCrossing::Set, tt_utc(2026, 8, 12, 18, 50)}},
+         "die Sonne geht dabei um 19:40 auf und um 20:50 wieder unter"},
+    };
+    for (const auto& c : crossings) {
+        FakeSky with_sun = sky;
+        with_sun.here[0].sun_altitude_begin = c.altitude_begin;
+        with_sun.here[0].sun_altitude_end = c.altitude_end;
+        with_sun.sun = c.sun;
+        const MonthSky seen_month = month_sky(2026, 8, berlin, GeoPlace{52.52L, 13.4L}, {}, with_sun.functions());
+        EXPECT_EQ(joined(sky_lines(seen_month, QDate(2026, 8, 12), berlin, QStringLiteral("Berlin"))),
+                  std::string("Partielle Sonnenfinsternis in Berlin, Maximum um 20:13 MESZ (88 % des Durchmessers "
+                              "bedeckt)\nBeginn 19:32 · Ende 20:54 · ") + c.told);
+    }
 
     const MonthSky february = month_sky(2026, 2, berlin, GeoPlace{52.52L, 13.4L}, {}, sky.functions());
     EXPECT_EQ(joined(sky_lines(february, QDate(2026, 2, 17), berlin, QStringLiteral("Berlin"))),
@@ -300,6 +327,28 @@ TEST(SkyExport, EventsOfAYear) {
               std::string::npos)
         << eclipses;
     EXPECT_EQ(eclipses.find("Perig"), std::string::npos);
+
+    // Where the Sun sets during it (or rises), the event ends at sunset
+    // (begins at sunrise), and its description says so.
+    sky.sun = {{SunCrossing::Set, tt_utc(2026, 8, 12, 18, 34)}};
+    SkyFunctions with_sunset = functions;
+    with_sunset.sun = sky.functions().sun;
+    QString sunset = QString::fromUtf8(
+        sky_year_events(2026, berlin, berlin_place, SkyExportChoice{true, false}, stamp, with_sunset));
+    EXPECT_TRUE(sunset.contains(QStringLiteral("DTSTART:20260812T171500Z\r\nDTEND:20260812T183400Z\r\n"))) << sunset.toStdString();
+    EXPECT_TRUE(sunset.remove(QStringLiteral("\r\n ")).contains(
+        QStringLiteral("Der Termin endet mit dem Sonnenuntergang um 20:34 MESZ\\; die Finsternis dauert bis 20:59 MESZ")))
+        << sunset.toStdString();
+    seen.sun_altitude_begin = -3, seen.sun_altitude_end = 8;
+    sky.here = {seen};
+    sky.sun = {{SunCrossing::Rise, tt_utc(2026, 8, 12, 17, 40)}};
+    SkyFunctions with_sunrise = sky.functions();
+    with_sunrise.moon_altitude = functions.moon_altitude;
+    QString sunrise = QString::fromUtf8(
+        sky_year_events(2026, berlin, berlin_place, SkyExportChoice{true, false}, stamp, with_sunrise));
+    EXPECT_TRUE(sunrise.contains(QStringLiteral("DTSTART:20260812T174000Z\r\nDTEND:20260812T185900Z\r\n"))) << sunrise.toStdString();
+    EXPECT_TRUE(sunrise.remove(QStringLiteral("\r\n ")).contains(QStringLiteral("Der Termin beginnt mit dem Sonnenaufgang um 19:40 MESZ")))
+        << sunrise.toStdString();
 
     const std::string apsides =
         sky_year_events(2026, berlin, std::nullopt, SkyExportChoice{false, true}, stamp, functions).toStdString();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "export/icalexport.h"
+#include "model/germantexts.h"
 #include "model/skytexts.h"
 
 namespace quendar {
@@ -48,10 +49,27 @@ QByteArray sky_year_events(int year, const QTimeZone& zone, const std::optional<
                                       e.eclipse.penumbral_begin, e.eclipse.penumbral_end);
             }
             for (const LocalSolarEclipseAt& e : found.solar_here) {
-                const QStringList lines = solar_eclipse_here_lines(e, zone, *name);
+                QStringList lines = solar_eclipse_here_lines(e, zone, *name);
+                // The event spans what the place can see: from sunrise where
+                // the Sun rises during the eclipse, to sunset where it sets.
+                TDateTime begin = e.eclipse.begin, end = e.eclipse.end;
+                if (e.sunrise && *e.sunrise > begin) {
+                    lines << QStringLiteral("Der Termin beginnt mit dem Sonnenaufgang um %1; die Finsternis beginnt "
+                                            "schon um %2, mit der Sonne unter dem Horizont.")
+                                 .arg(clock_text(clock_minute(*e.sunrise, zone)),
+                                      clock_text(clock_minute(e.eclipse.begin, zone)));
+                    begin = *e.sunrise;
+                }
+                if (e.sunset && *e.sunset < end) {
+                    lines << QStringLiteral("Der Termin endet mit dem Sonnenuntergang um %1; die Finsternis dauert "
+                                            "bis %2, mit der Sonne unter dem Horizont.")
+                                 .arg(clock_text(clock_minute(*e.sunset, zone)),
+                                      clock_text(clock_minute(e.eclipse.end, zone)));
+                    end = *e.sunset;
+                }
                 events += event_lines(QStringLiteral("sonnenfinsternis-") + utc_day(e.eclipse.greatest), stamp,
                                       solar_eclipse_name(e.eclipse.kind) + QStringLiteral(" in ") + *name,
-                                      lines, e.day, e.eclipse.begin, e.eclipse.end);
+                                      lines, e.day, begin, end);
             }
         }
         if (choice.apsides) {

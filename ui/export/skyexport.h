@@ -6,7 +6,8 @@
 // contact, in UTC to the minute: a lunar eclipse from the first to the last
 // contact with the penumbra, when the Moon is above the horizon for some of
 // it (every lunar eclipse, without a place); a solar one from the first to
-// the last contact at the place.  Its description gives its phases and what
+// the last contact at the place, but from sunrise where the Sun rises during
+// it and to sunset where it sets, as its description then says.  Its description gives its phases and what
 // the place sees, as the day's tooltip does.  A perigee or apogee is an
 // event without an end, like a phase.  From first_untimed_year on they are
 // all-day events on their day in the zone, with the kind alone.  The UIDs

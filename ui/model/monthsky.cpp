@@ -25,6 +25,7 @@ SkyFunctions library_sky_functions() {
         moon_position(moon, tt);
         return moon.distance;
     };
+    sky.sun = [](const GeoPlace& place, TDateTime from, TDateTime to) { return sun_events(place, from, to); };
     return sky;
 }
 
@@ -75,7 +76,14 @@ MonthSky month_sky(int year, int month, const QTimeZone& zone, const std::option
     if (place) here = asked(sky.solar_at, *place, clamped_to_range(from - 0.5), clamped_to_range(to + 0.5));
     for (const LocalSolarEclipse& eclipse : here) {
         const QDate day = clock_minute(eclipse.greatest, zone).date();
-        if (in_month(day, year, month)) shown.solar_here.push_back({eclipse, day});
+        if (!in_month(day, year, month)) continue;
+        LocalSolarEclipseAt local{eclipse, day, std::nullopt, std::nullopt};
+        // Where the Sun rises or sets during it, when.
+        for (const SunEvent& event : asked(sky.sun, *place, eclipse.begin, eclipse.end)) {
+            if (event.crossing == SunCrossing::Rise && !local.sunrise) local.sunrise = event.instant;
+            if (event.crossing == SunCrossing::Set) local.sunset = event.instant;
+        }
+        shown.solar_here.push_back(local);
     }
     for (const SolarEclipse& eclipse : asked(sky.solar, from, to)) {
         const QDate day = clock_minute(eclipse.greatest, zone).date();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "eclipses.h"
+#include "sky.h"
 #include "model/civiltime.h"
 #include "model/monthevents.h"
 
@@ -35,6 +36,8 @@ struct SkyFunctions {
     std::function<long double(const GeoPlace&, TDateTime tt)> moon_altitude;
     // The Moon's geocentric distance in km at tt (moon_position's).
     std::function<long double(TDateTime tt)> moon_distance;
+    // The Sun's rises and sets (and twilights) at the place (sun_events).
+    std::function<std::vector<SunEvent>(const GeoPlace&, TDateTime from_tt, TDateTime to_tt)> sun;
 };
 // moon_rises_and_sets, lunar_eclipses and the rest of the library.
 SkyFunctions library_sky_functions();
@@ -63,6 +66,10 @@ struct LocalLunarEclipse {
 struct LocalSolarEclipseAt {
     LocalSolarEclipse eclipse;  // its instants in TT
     QDate day;                  // of the maximum on the clock
+    // The sunrise and the sunset between its first and last contact, where
+    // the Sun rises or sets during it (TT); none where it does not, or where
+    // no sun search is given.
+    std::optional<TDateTime> sunrise, sunset;
 };
 
 // A solar eclipse on the Earth that the place does not see (every one,

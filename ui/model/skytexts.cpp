@@ -126,9 +126,15 @@ QStringList solar_eclipse_here_lines(const LocalSolarEclipseAt& local, const QTi
     // standard refraction), the altitudes being geometric.
     constexpr long double horizon = -50.0L / 60;
     const bool up_at_begin = e.sun_altitude_begin > horizon, up_at_end = e.sun_altitude_end > horizon;
-    if (!up_at_begin && up_at_end) parts << QStringLiteral("die Sonne geht dabei auf");
-    if (up_at_begin && !up_at_end) parts << QStringLiteral("die Sonne geht dabei unter");
-    if (!up_at_begin && !up_at_end) parts << QStringLiteral("die Sonne geht dabei auf und wieder unter");
+    // With the time of the sunrise or sunset where it is known.
+    const auto at = [&](const std::optional<TDateTime>& instant) {
+        return instant ? QStringLiteral("um ") + clock_beside(clock_minute(*instant, zone), greatest) + QLatin1Char(' ')
+                       : QString();
+    };
+    if (!up_at_begin && up_at_end) parts << QStringLiteral("die Sonne geht dabei %1auf").arg(at(local.sunrise));
+    if (up_at_begin && !up_at_end) parts << QStringLiteral("die Sonne geht dabei %1unter").arg(at(local.sunset));
+    if (!up_at_begin && !up_at_end)
+        parts << QStringLiteral("die Sonne geht dabei %1auf und %2wieder unter").arg(at(local.sunrise), at(local.sunset));
     lines << parts.join(QStringLiteral(" · "));
     return lines;
 }

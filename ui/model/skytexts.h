@@ -33,7 +33,8 @@ QStringList lunar_eclipse_lines(const LocalLunarEclipse& eclipse, const QTimeZon
 
 // A solar eclipse seen at the place, e.g.
 //   Partielle Sonnenfinsternis in Berlin, Maximum um 19:13 MESZ (88 % des Durchmessers bedeckt)
-//   Beginn 18:32 · Ende 19:54 · die Sonne geht dabei unter
+//   Beginn 19:32 · Ende 20:59 · die Sonne geht dabei um 20:34 unter
+// (the time of the sunrise or sunset where the sky functions give it)
 QStringList solar_eclipse_here_lines(const LocalSolarEclipseAt& eclipse, const QTimeZone& zone,
                                      const QString& place_name);
 
