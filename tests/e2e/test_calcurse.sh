@@ -55,10 +55,12 @@ grep -q ' 50 events ' "$work/import.log" || fail "2200 did not import as 50 all-
 shows Asia/Tokyo "$work/tokyo" 01/30/2200 2 "$(printf '01/30/00:\n * 🌕 Vollmond')"
 # The eclipses Berlin sees, from first to last contact, and the apsides,
 # beside the phases.
+# The Sun sets in Berlin during the eclipse of 12 August 2026: the event
+# ends at sunset, 20:38, before the last contact at 20:59.
 "$export_ics" 2026 2026 Europe/Berlin "$work/sky.ics" 52.52437 13.41053 Berlin || fail "export of 2026 with the sky failed"
 import Europe/Berlin "$work/sky" "$work/sky.ics"
 shows Europe/Berlin "$work/sky" 08/12/2026 1 \
-    "$(printf '08/12/26:\n - 19:15 -> 20:59\n\tPartielle Sonnenfinsternis in Berlin\n - 19:36 -> 19:36\n\t🌑 Neumond')"
+    "$(printf '08/12/26:\n - 19:15 -> 20:38\n\tPartielle Sonnenfinsternis in Berlin\n - 19:36 -> 19:36\n\t🌑 Neumond')"
 shows Europe/Berlin "$work/sky" 12/24/2026 1 \
     "$(printf '12/24/26:\n - 02:28 -> 02:28\n\t🌕 Vollmond\n - 09:34 -> 09:34\n\tPerigäum, 356.651 km')"
 echo PASS
