@@ -979,6 +979,50 @@ TEST_F(Geonames, FindsAsGermanUsersTypeAndTheProgramsOwnLabels) {
     }
 }
 
+TEST_F(Geonames, TheSystemZonesCountryComesFirstThenPopulation) {
+    // Enter takes the first match: a Spanish user's "Leon" is León in Spain,
+    // a German user's the most populous one; German names the directory
+    // lacks find their city, and regions read German.
+    struct Case {
+        const char* zone;
+        const char* typed;
+        const char* first_label;
+    };
+    const Case cases[] = {
+        {"Europe/Madrid", "Leon", "León, Nordkastilien, Spanien"},
+        {"Europe/Madrid", "Valencia", "Valencia, Spanien"},
+        {"Europe/Madrid", "Cordoba", "Córdoba, Andalusien, Spanien"},
+        {"Europe/Madrid", "Merida", "Mérida, Estremadura, Spanien"},
+        {"Europe/Berlin", "Leon", "León, Guanajuato, Mexiko"},  // not Leonberg: the whole name first
+        {"America/Argentina/Cordoba", "Cordoba", "Córdoba, Provinz Córdoba, Argentinien"},
+        {"Europe/Berlin", "Peking", "Beijing, Beijing Municipality, China"},
+        {"Europe/Berlin", "Kiew", "Kyiw, Stadt Kiew, Ukraine"},
+        {"Europe/Berlin", "Kairo", "Kairo, Gouvernement Cairo, Ägypten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.typed);
+        const std::vector<Place> found = find_places(source(), QString::fromUtf8(c.typed), QTimeZone(c.zone), 20);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].label.toStdString(), c.first_label);
+    }
+}
+
+TEST(GermanRegion, EnglishKindsOfRegionInGerman) {
+    const struct {
+        const char *region, *city, *german;
+    } cases[] = {
+        {"Cordoba Province", "Córdoba", "Provinz Córdoba"},
+        {"Tehran Province", "Teheran", "Provinz Tehran"},
+        {"Cairo Governorate", "Kairo", "Gouvernement Cairo"},
+        {"Jerusalem District", "Jerusalem", "Bezirk Jerusalem"},
+        {"Eastern District", "Pago Pago", "Eastern District"},
+        {"Andalusien", "Sevilla", "Andalusien"},
+        {"Province", "X", "Province"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(german_region(QString::fromUtf8(c.region), QString::fromUtf8(c.city)).toStdString(), c.german);
+}
+
 TEST_F(Geonames, DefaultPlacesOfZones) {
     struct Case {
         const char* zone;

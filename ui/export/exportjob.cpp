@@ -76,6 +76,11 @@ void RunningExport::wait() const {
 }
 
 ExportText RunningExport::result() const {
+    // What each worker wrote of its years happens before its count in done
+    // (release); this load (acquire) makes it visible here by the atomics
+    // alone, not only through Qt's locks in QFuture, which ThreadSanitizer
+    // cannot see into.
+    (void)work_->done.load(std::memory_order_acquire);
     ExportText out;
     out.text = icalendar_head();
     for (const YearEvents& year : work_->years) {

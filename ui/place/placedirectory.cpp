@@ -9,6 +9,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -134,7 +135,8 @@ public:
         if (!zone) return std::nullopt;
         Place place;
         place.name = QString::fromUtf8(text(geonames().city_get_name(city_)));
-        place.label = place_label(place.name, QString::fromUtf8(text(geonames().city_get_state(city_))),
+        place.label = place_label(place.name,
+                                  german_region(QString::fromUtf8(text(geonames().city_get_state(city_))), place.name),
                                   QString::fromUtf8(text(geonames().city_get_country(city_))));
         place.position = position();
         place.zone = *zone;
@@ -231,6 +233,27 @@ QStringList other_spellings(const QString& text) {
     return spellings;
 }
 
+// A name without its accents and case, for telling whether two name the
+// same ("Cordoba", "Córdoba").
+QString plain_text(const QString& text) {
+    QString decomposed = text.normalized(QString::NormalizationForm_D);
+    decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return decomposed.toCaseFolded();
+}
+
+// The name the directory knows for a German name it lacks: it writes
+// Beijing and Kyiw, and finds neither as "Peking" or "Kiew".
+std::optional<QString> directory_name(const QString& typed) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"Peking", "Beijing"},  {"Kiew", "Kyiv"},     {"Breslau", "Wroclaw"},       {"Lemberg", "Lviv"},
+        {"Kischinau", "Chisinau"}, {"Saloniki", "Thessaloniki"}, {"Nanking", "Nanjing"}, {"Kanton", "Guangzhou"},
+        {"Bombay", "Mumbai"},
+    };
+    for (const auto& [german, directory] : names)
+        if (typed.compare(QString::fromUtf8(german), Qt::CaseInsensitive) == 0) return QString::fromUtf8(directory);
+    return std::nullopt;
+}
+
 // A text as German users may spell it, for comparing labels: "Österreich"
 // and "Oesterreich" are the same.
 QString folded(const QString& text) {
@@ -258,6 +281,11 @@ QString place_label(const QString& name, const QString& state, const QString& co
 }
 
 std::vector<Place> GeonamesPlaceSource::search(const QString& text, int limit) const {
+    return search_from(text, limit, {});
+}
+
+std::vector<Place> GeonamesPlaceSource::search_from(const QString& text, int limit,
+                                                    const QByteArray& home_country) const {
     const QByteArray query = text.simplified().toUtf8();
     if (query.isEmpty() || limit <= 0) return {};
     std::vector<Place> places;
@@ -273,13 +301,72 @@ std::vector<Place> GeonamesPlaceSource::search(const QString& text, int limit) c
         throw std::runtime_error("Das Ortsverzeichnis (libgeonames) lässt sich nicht durchsuchen: " + message);
     }
     if (found == nullptr) return {};
-    for (guint i = 0; i < length && places.size() < static_cast<std::size_t>(limit); ++i) {
+    // Every match ranked before the first limit are taken: those of the home
+    // country first, then by population (stable: the library's order among
+    // equals).
+    // A city of the very name typed comes before one whose name only starts
+    // so ("Leon" is León before Leonberg).
+    struct Match {
+        gint index;
+        bool whole, home;
+        guint population;
+    };
+    const QString wanted = plain_text(QString::fromUtf8(query));
+    std::vector<Match> matches;
+    for (guint i = 0; i < length; ++i) {
         const City city(found[i]);
-        if (!city.valid()) continue;
-        if (std::optional<Place> place = city.place(Place::Origin::Picked)) places.push_back(std::move(*place));
+        if (city.valid())
+            matches.push_back({found[i], plain_text(QString::fromUtf8(city.name())) == wanted,
+                               !home_country.isEmpty() && home_country == city.country_code(), city.population()});
     }
     g_free(found);
+    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+        if (a.whole != b.whole) return a.whole;
+        if (a.home != b.home) return a.home;
+        return a.population > b.population;
+    });
+    for (const Match& match : matches) {
+        if (places.size() >= static_cast<std::size_t>(limit)) break;
+        if (std::optional<Place> place = City(match.index).place(Place::Origin::Picked))
+            places.push_back(std::move(*place));
+    }
     return places;
+}
+
+QString german_region(const QString& region, const QString& city_name) {
+    // English kinds of region that geonames keeps untranslated, and their
+    // German, which goes in front: "Provinz Mantua", as the directory's own
+    // German names have it.  Not "X Region", whose X is often an English
+    // word itself ("Southern Region").
+    static const std::pair<const char*, const char*> kinds[] = {
+        {" Province", "Provinz"}, {" Governorate", "Gouvernement"}, {" District", "Bezirk"},
+        {" Prefecture", "Präfektur"},
+    };
+    for (const auto& [english, german] : kinds) {
+        const QString suffix = QString::fromUtf8(english);
+        if (!region.endsWith(suffix) || region.size() == suffix.size()) continue;
+        QString base = region.chopped(suffix.size());
+        // An English word for a part of a country ("Eastern District")
+        // would read no better: as it is.
+        static const QStringList english_parts = {
+            QStringLiteral("North"),    QStringLiteral("South"),    QStringLiteral("East"),
+            QStringLiteral("West"),     QStringLiteral("Northern"), QStringLiteral("Southern"),
+            QStringLiteral("Eastern"),  QStringLiteral("Western"),  QStringLiteral("Central"),
+            QStringLiteral("Centre"),
+        };
+        if (english_parts.contains(base)) return region;
+        // The city's own spelling where the region is named for it
+        // ("Cordoba" for Córdoba).
+        if (plain_text(base) == plain_text(city_name)) base = city_name;
+        return QString::fromUtf8(german) + QLatin1Char(' ') + base;
+    }
+    return region;
+}
+
+QByteArray zone_country(const QTimeZone& zone) {
+    const QByteArray id = zone_file_id(zone.id());
+    if (const ZoneTabEntry* entry = zone_tables().entry(id.isEmpty() ? zone.id() : id)) return entry->country;
+    return {};
 }
 
 namespace {
@@ -349,9 +436,10 @@ std::vector<Place> find_places(const PlaceSource& source, const QString& text, c
         return {place_at(*point, zone ? *zone : fallback_zone)};
     }
     std::vector<Place> found;
+    const QByteArray home = zone_country(fallback_zone);
     const auto look = [&](const QString& query, const QStringList& label_parts) {
         if (static_cast<int>(found.size()) >= limit) return;
-        for (Place& place : source.search(query, limit)) {
+        for (Place& place : source.search_from(query, limit, home)) {
             if (static_cast<int>(found.size()) >= limit) break;
             const QString label = folded(place.label);
             if (!std::all_of(label_parts.begin(), label_parts.end(),
@@ -377,6 +465,7 @@ std::vector<Place> find_places(const PlaceSource& source, const QString& text, c
             for (const QString& spelling : other_spellings(name)) look(spelling, parts);
         }
         for (const QString& spelling : other_spellings(typed)) look(spelling, {});
+        if (const std::optional<QString> name = directory_name(typed)) look(*name, {});
     } catch (const std::exception& e) {
         report(e);
         return {};

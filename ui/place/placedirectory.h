@@ -29,6 +29,13 @@ public:
     // with state and country, Origin::Picked.  Empty for a blank text.
     virtual std::vector<Place> search(const QString& text, int limit) const = 0;
 
+    // The same with the cities of home_country (ISO 3166, "ES") first, then
+    // the others, each by population; as search where the source cannot tell.
+    virtual std::vector<Place> search_from(const QString& text, int limit, const QByteArray& home_country) const {
+        (void)home_country;
+        return search(text, limit);
+    }
+
     // The city of the time zone zone_id (zonecity.h), as Origin::Zone, on the
     // clock of zone_id; nullopt when the zone has none (UTC, Etc/..., unknown
     // ids).
@@ -65,6 +72,7 @@ void use_german_place_names();
 class GeonamesPlaceSource final : public PlaceSource {
 public:
     std::vector<Place> search(const QString& text, int limit) const override;
+    std::vector<Place> search_from(const QString& text, int limit, const QByteArray& home_country) const override;
     std::optional<Place> default_place(const QByteArray& zone_id) const override;
     std::optional<QByteArray> nearest_zone(GeoPoint point) const override;
 
@@ -76,7 +84,10 @@ public:
 // What the place dialog offers for text: when it reads as coordinates, the
 // one place there, on the clock of its nearest city's zone (or of
 // fallback_zone when the directory has none, cannot be used, or gives a zone
-// the system does not know); otherwise the cities whose names match, also
+// the system does not know); otherwise the cities whose names match, those
+// of fallback_zone's country first (a Spanish user's "Leon" is León in
+// Spain), also by the German names the directory lacks ("Peking", "Kiew"),
+// also
 // as German users type them without umlauts ("Koeln", "Muenchen",
 // "Zuerich", "Giessen") or with them for names the directory writes plainly,
 // and by a label as the program writes it ("Berlin, Deutschland",
@@ -89,5 +100,14 @@ std::vector<Place> find_places(const PlaceSource& source, const QString& text, c
 // "Frankfurt am Main, Hessen, Deutschland"; the state is left out where it
 // repeats the name ("Wien, Österreich") and empty parts are skipped.
 QString place_label(const QString& name, const QString& state, const QString& country);
+
+// A region's name as German writes it, where the directory has only its
+// English one: "Cordoba Province" of Córdoba is "Provinz Córdoba", "Cairo
+// Governorate" "Gouvernement Cairo"; any other name as it is.
+QString german_region(const QString& region, const QString& city_name);
+
+// The country (ISO 3166) of a zone by the zone database's tables; empty for
+// none (UTC).
+QByteArray zone_country(const QTimeZone& zone);
 
 }  // namespace quendar
