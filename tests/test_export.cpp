@@ -691,16 +691,21 @@ TEST(ExportFlow, TheWindowStaysLiveAndCancelStopsAtOnce) {
     tick.start(10);
     QTimer escape;
     bool progress_seen = false;
+    bool window_blocked = false;
     QObject::connect(&escape, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->findChild<QProgressBar*>()) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || !top->findChild<QProgressBar*>()) continue;
+            // The progress blocks nothing: no modal window while it shows.
             progress_seen = true;
-            QTest::keyClick(modal, Qt::Key_Escape);
+            window_blocked = window_blocked || top->isModal() || QApplication::activeModalWidget() != nullptr;
+            QTest::keyClick(top, Qt::Key_Escape);
+            return;
         }
     });
     escape.start(50);
     const Seen seen = export_with_answers(Answers{{path}}, slow, 2000, 2999);
     EXPECT_TRUE(progress_seen);
+    EXPECT_FALSE(window_blocked);
     EXPECT_GT(ticks, 10);
     const int at_cancel = calls;
     // The flow has ended and waited for its workers: the years that ran

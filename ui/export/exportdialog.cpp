@@ -283,7 +283,12 @@ void ExportFlow::show_progress() {
         end();
     });
     progress_ = progress;
-    progress->open();
+    // Not modal: the window stays usable while the workers compute (the
+    // wheel, the picker, PageDown, after a click into it or Alt+Tab); the
+    // progress takes the keyboard when it shows, so that Escape cancels.
+    progress->setWindowModality(Qt::NonModal);
+    progress->show();
+    progress->activateWindow();
 }
 
 void ExportFlow::computed() {
@@ -349,9 +354,31 @@ ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone
         library_sky_functions());
 }
 
+namespace {
+
+// The flow being computed, if any: one export at a time.
+QPointer<ExportFlow>& running_flow() {
+    static QPointer<ExportFlow> flow;
+    return flow;
+}
+
+}  // namespace
+
+void ExportFlow::bring_forward() {
+    if (!progress_) return;
+    progress_->raise();
+    progress_->activateWindow();
+}
+
 ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone, const PhaseFunction& phases,
                           const std::optional<ExportPlace>& place, const SkyFunctions& sky) {
-    return new ExportFlow(parent, shown_year, zone, phases, place, sky);
+    if (ExportFlow* running = running_flow()) {
+        running->bring_forward();
+        return nullptr;
+    }
+    auto* flow = new ExportFlow(parent, shown_year, zone, phases, place, sky);
+    running_flow() = flow;
+    return flow;
 }
 
 }  // namespace quendar

@@ -84,6 +84,10 @@ public:
                std::optional<ExportPlace> place = std::nullopt, SkyFunctions sky = {});
     ~ExportFlow() override;
 
+    // Raises the progress, where it shows (a second Ctrl+E while this one
+    // computes).
+    void bring_forward();
+
 signals:
     // The file was written.
     void saved(const QString& path);
@@ -119,7 +123,9 @@ private:
 
 // Starts "Mondphasen exportieren…" over parent and returns at once (see
 // ExportFlow); failures are shown in a warning box, and nothing is written
-// then.
+// then.  One export at a time: while one runs (its progress shows without
+// blocking the window), this brings its progress forward and returns
+// nullptr.
 ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone,
                           const std::optional<ExportPlace>& place = std::nullopt);
 // The same with other sources of the phases and of the eclipses and

@@ -237,6 +237,7 @@ void TForm1::export_shown_year() {
     if (const std::optional<Place>& shown = model_->place())
         place = ExportPlace{GeoPlace{shown->position.latitude, shown->position.longitude}, shown->name};
     ExportFlow* flow = export_phases(this, mc1->date().year(), model_->zone(), place);
+    if (!flow) return;  // one is running: its progress came forward
     connect(flow, &ExportFlow::saved, this, [this](const QString& path) {
         shielded(failures_, [&] {
             show_status(QStringLiteral("Gespeichert: %1").arg(QFileInfo(path).fileName()),
