@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "accessibility/announcement.h"
 #include "accessibility/sheetaccessible.h"
 #include "export/exportjob.h"
@@ -54,7 +56,10 @@ QShortcut* add_export_shortcut(QWidget* window, std::function<void()> open) {
 ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(parent) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QStringLiteral("Die Hauptphasen des Mondes dieser Jahre werden als iCalendar-Datei gespeichert:"), this);
+    auto* intro = new QLabel(QStringLiteral("Die Hauptphasen des Mondes dieser Jahre werden als iCalendar-Datei "
+                                            "gespeichert, mit den Finsternissen und Bahnpunkten, die unten "
+                                            "gewählt sind:"),
+                             this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     // What a screen reader reads after the title: a whole sentence.
@@ -109,8 +114,14 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     connect(from, &QSpinBox::textChanged, this, &ExportYearsDialog::show_range_error);
     connect(to, &QSpinBox::textChanged, this, &ExportYearsDialog::show_range_error);
 
-    // Wide enough for the title and for the longest reason on two lines.
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("M")) * 34);
+    // Wide enough for the longest reason on two lines, and for the whole
+    // title as window managers draw it: in bold, with " — Quendar" after it
+    // and room for the icon and three buttons on either side.
+    QFont bold = font();
+    bold.setBold(true);
+    const int title_width = QFontMetrics(bold).horizontalAdvance(title + QStringLiteral(" — Quendar")) +
+                            8 * QFontMetrics(bold).height();
+    setMinimumWidth(std::max(fontMetrics().horizontalAdvance(QStringLiteral("M")) * 34, title_width));
     from->installEventFilter(this);
     to->installEventFilter(this);
     from->setFocus();
@@ -265,7 +276,15 @@ void ExportFlow::show_progress() {
     auto* layout = new QVBoxLayout(progress);
     const QString years = first_ == last_ ? QStringLiteral("des Jahres %1").arg(first_)
                                           : QStringLiteral("der Jahre %1 bis %2").arg(first_).arg(last_);
-    auto* label = new QLabel(QStringLiteral("Die Mondphasen %1 werden berechnet …").arg(years), progress);
+    // What is computed, as chosen: the phases, and the eclipses and the
+    // Moon's nearest and farthest points where asked.
+    QStringList what{QStringLiteral("Mondphasen")};
+    if (choice_.eclipses) what << QStringLiteral("Finsternisse");
+    if (choice_.apsides) what << QStringLiteral("Perigäen und Apogäen");
+    const QString kinds = what.size() == 1 ? what[0]
+                                           : QStringList(what.begin(), what.end() - 1).join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" und ") + what.last();
+    auto* label = new QLabel(QStringLiteral("Die %1 %2 werden berechnet …").arg(kinds, years), progress);
     layout->addWidget(label);
     bar_ = new QProgressBar(progress);
     bar_->setRange(0, computation_->years());
