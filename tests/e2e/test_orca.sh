@@ -186,6 +186,9 @@ xdotool type --delay 60 'Wien'
 # matches below it, which shows its selection without claiming the focus,
 # is not read over it.
 said "Wien typed: the letters echoed" --must 'W ?' --must 'i ?' --must 'e ?' --must 'n ?' --never 'Liste mit'
+key Tab
+# Tab into the matches: after the list, the match that Enter takes.
+said "Tab: the list, then the match Enter takes" --must 'Gefundene Orte\.' --must 'Wien, Österreich\.'
 key Return
 said "Enter: the new place is confirmed, the unchanged month is not announced" \
     --must 'Quendar\.' --must 'Benachrichtigung Ort: Wien, .*Österreich\.' \

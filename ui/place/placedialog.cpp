@@ -1,6 +1,7 @@
 #include "place/placedialog.h"
 
 #include <QAccessible>
+#include <QTimer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFutureWatcher>
@@ -171,6 +172,17 @@ bool PlaceDialog::eventFilter(QObject* watched, QEvent* event) {
         const int row = selected_row();
         if (row >= 0)
             list_->selectionModel()->setCurrentIndex(list_->model()->index(row, 0), QItemSelectionModel::NoUpdate);
+        // The match that Enter takes is read on Tab: Qt tells screen
+        // readers of the list's focus after this event, which would leave
+        // the list ("Liste mit 3 Einträgen") as the last word.  Once that is
+        // out, the current match reports the focus.
+        QTimer::singleShot(0, list_, [this] {
+            const int current = list_->currentIndex().row();
+            if (!list_->hasFocus() || current < 0 || !QAccessible::isActive()) return;
+            QAccessibleEvent focus(list_, QAccessible::Focus);
+            focus.setChild(current);
+            QAccessible::updateAccessibility(&focus);
+        });
     }
     if (watched == list_ && event->type() == QEvent::FocusOut) {
         // Without the focus the list claims none: no current item.
