@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "window/compat/canvas.h"
+#include "sheet/canvas.h"
 #include "datetime.h"
 #include "window/failure_report.h"
 #include "fpmath.h"
 #include "model/germantexts.h"
 #include "sheet/monthsheet.h"
 #include "moon.h"
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 #include "sheet/phaseline.h"
 #include "window/uquendar.h"
 

@@ -5,7 +5,7 @@
 #include "horizon.h"
 #include "model/civiltime.h"
 #include "moon.h"
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 #include "phases.h"
 
 namespace quendar {

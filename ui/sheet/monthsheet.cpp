@@ -6,8 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "window/compat/canvas.h"
-#include "sheet/phase_pictures.h"
+#include "sheet/canvas.h"
+#include "model/phase_pictures.h"
 
 // The resource file is compiled into a static library; its registration has
 // to be pulled in by name.

@@ -8,7 +8,7 @@
 #include <exception>
 #include <utility>
 
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 
 namespace quendar {
 
