@@ -34,6 +34,7 @@
 #include "model/monthmodel.h"
 #include "model/monthevents.h"
 #include "sheet/monthsheet.h"
+#include "sheet_test_support.h"
 #include "moon.h"
 #include "sheet/phaseline.h"
 #include "place/place.h"
@@ -466,7 +467,7 @@ TEST_F(PanelWindow, AFailingPhaseSearchLeavesTheSheetAndIsReportedOnce) {
     ASSERT_TRUE(wait_until([&] { return boxes.texts.size() == 1; }));
     EXPECT_EQ(boxes.texts[0], QString::fromUtf8(EInvalidOp("Ungültige Gleitkommaoperation").what()));
     // The sheet of February is there, whole.
-    const QImage february = compose_month_sheet(QSize(865, 581), 1.0, EncodeDate(2004, 2, 10), sheets(),
+    const QImage february = test::month_sheet_of(QSize(865, 581), 1.0, EncodeDate(2004, 2, 10), sheets(),
                                                 [](TDateTime t) { return moon_age(t); });
     EXPECT_TRUE(wait_until([&] { return client() == february; }));
     EXPECT_TRUE(tooltip_of_day(11).startsWith(QStringLiteral("Mittwoch, 11. Februar 2004\n")));
@@ -756,7 +757,7 @@ TEST(Place, SydneySeesTheMoonTurned) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     parts(form).mc1->setDate(QDate(2026, 12, 15));
     const auto age = [](TDateTime t) { return moon_age(t); };
-    const QImage south = compose_month_sheet(QSize(865, 581), 1.0, EncodeDate(2026, 12, 15),
+    const QImage south = test::month_sheet_of(QSize(865, 581), 1.0, EncodeDate(2026, 12, 15),
                                              turned_pictures(sheets()), age);
     const auto grab = [&] {
         return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);

@@ -5,7 +5,6 @@
 #include "horizon.h"
 #include "model/civiltime.h"
 #include "moon.h"
-#include "model/phase_pictures.h"
 #include "phases.h"
 
 namespace quendar {

@@ -24,11 +24,12 @@
 #include <optional>
 #include <vector>
 
+#include "model/dayphases.h"
 #include "model/germantexts.h"
 #include "model/monthevents.h"
+#include "model/monthgrid.h"
 #include "model/monthsky.h"
 #include "model/skytexts.h"
-#include "sheet/monthsheet.h"
 #include "place/place.h"
 #include "riseset.h"
 
