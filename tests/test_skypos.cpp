@@ -305,6 +305,22 @@ TEST(SkyTrack, FollowsTheExactPositions) {
     for (const SkyTrackPoint& p : still) EXPECT_EQ(p.instant, 46000.25);
 }
 
+// The Sun of the searches and the track, from the faster VSOP87 sum, is
+// sun_position's over the whole range.
+TEST(SkyPosition, FastSunIsSunPosition) {
+    long double worst = 0;
+    for (int i = 0; i <= 2000; ++i) {
+        const TDateTime t = first_instant + (end_instant - first_instant) * i / 2000.0 - (i == 2000) * 1e-3;
+        SkyPosition exact, fast;
+        sun_position(exact, t);
+        detail::sun_position_fast(fast, t);
+        worst = std::max({worst, std::fabs(angle_difference(fast.right_ascension, exact.right_ascension)),
+                          std::fabs(fast.declination - exact.declination),
+                          std::fabs(fast.distance - exact.distance) / exact.distance});
+    }
+    EXPECT_LT(worst, 1e-10L);
+}
+
 // Distance and direction: the Moon's topocentric distance is the geocentric
 // one less about an Earth radius at the zenith and almost as far at the
 // horizon;
