@@ -378,6 +378,30 @@ TEST(PolarPlaces, NoEventsForDaysButTransitsEveryDay) {
     EXPECT_FALSE(moon_transits({-90, 0}, winter, winter + 1).empty());
 }
 
+// Where the Sun only just reaches a threshold at midnight (astronomical
+// twilight at 48.6 N in June), dusk and dawn come as a pair minutes apart on
+// the nights on which the Sun's least altitude lies below it, and not at all
+// on the others.
+TEST(SunEvents, GrazingTheThresholdNearMidsummer) {
+    for (const long double latitude : {48.45L, 48.56L, 48.62L}) {
+        const GeoPlace place{latitude, 0};
+        for (int night = 0; night < 24; ++night) {
+            const TDateTime midnight = tt_of_ut(EncodeDate(2026, 6, 9) + night);
+            long double lowest = 90;
+            for (const SkyTrackPoint& p : sky_track(place, midnight - 0.125, midnight + 0.125, 361))
+                lowest = std::min(lowest, p.sun.altitude);
+            if (std::fabs(lowest + 18) < 1e-4L) continue;  // too close to call at a minute's sampling
+            int dusks = 0, dawns = 0;
+            for (const SunEvent& e : sun_events(place, midnight - 0.125, midnight + 0.125)) {
+                dusks += e.crossing == SunCrossing::AstronomicalDusk;
+                dawns += e.crossing == SunCrossing::AstronomicalDawn;
+            }
+            EXPECT_EQ(dusks, lowest < -18 ? 1 : 0) << static_cast<double>(latitude) << " night " << night;
+            EXPECT_EQ(dawns, dusks);
+        }
+    }
+}
+
 // A range split anywhere gives the same events.
 TEST(SkyEvents, RangesSplitAnywhere) {
     const GeoPlace place{61, 25};
