@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -117,6 +118,17 @@ bool is_modifier_key(int key) {
            key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
 }
 
+// A text as a refusal quotes it: on one line, and cut short with "…" where
+// it is long (a pasted page).
+QString excerpt(const QString& text) {
+    constexpr qsizetype most = 40;
+    const QString line = text.simplified();
+    if (line.size() <= most) return line;
+    qsizetype cut = most - 1;
+    if (line[cut - 1].isHighSurrogate()) --cut;
+    return line.left(cut) + QStringLiteral("…");
+}
+
 // The text with every decimal digit (Arabic-Indic, Devanagari, full-width)
 // written as an ASCII digit.
 QString ascii_digits(QString text) {
@@ -199,7 +211,7 @@ public:
                     ++tail;
                 inserted = input.mid(head, input.size() - head - tail);
             }
-            if (inserted.size() >= 2) {
+            if (inserted.size() >= 2 || p.pasting_) {
                 if (const auto date = read_whole_date(p.layout_, inserted, p.first_, p.last_)) {
                     const QString typed = inserted.trimmed();
                     input = read_typed_date(p.layout_, typed, -1, p.first_, p.last_).state ==
@@ -210,11 +222,12 @@ public:
                 }
             }
         }
-        switch (read_typed_date(p.layout_, input, pos, p.first_, p.last_).state) {
+        const DateLayout& layout = layout_of_text(p.layout_, input, p.first_, p.last_);
+        switch (read_typed_date(layout, input, pos, p.first_, p.last_).state) {
         case TypedDate::State::Invalid:
             // A paste (or a drop) that is no date and does not fit: say so,
             // once the line edit has put its text back.
-            if (inserted.size() >= 2) {
+            if (inserted.size() >= 2 || p.pasting_) {
                 QMetaObject::invokeMethod(
                     picker_, [picker = picker_, pasted = inserted] { picker->refuse_paste(pasted); },
                     Qt::QueuedConnection);
@@ -252,7 +265,7 @@ DatePicker::DatePicker(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(t
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         last_text_ = text;
         before_ = edit_state();
-        paste_refusal_.clear();
+        clear_paste_refusal();
         if (QAccessible::isActive()) {
             QAccessibleValueChangeEvent change(this, text);
             QAccessible::updateAccessibility(&change);
@@ -315,7 +328,7 @@ void DatePicker::step_field(int steps) {
     const int field = reading.field_at(edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition());
     if (field >= 0) field_ = field;
     QDate to = date_;
-    switch (layout_.fields[static_cast<std::size_t>(field_)]) {
+    switch (text_layout().fields[static_cast<std::size_t>(field_)]) {
     case DateField::Day:
         if (const QDate next = date_.addDays(steps); next >= first_ && next <= last_) to = next;
         break;
@@ -330,8 +343,15 @@ void DatePicker::select_field(DateField field) {
         if (layout_.fields[static_cast<std::size_t>(i)] == field) select(i);
 }
 
+const DateLayout& DatePicker::text_layout() const { return layout_of_text(layout_, edit_->text(), first_, last_); }
+
 TypedDate DatePicker::read(int cursor) const {
-    return read_typed_date(layout_, edit_->text(), cursor, first_, last_);
+    return read_typed_date(text_layout(), edit_->text(), cursor, first_, last_);
+}
+
+TypedDate DatePicker::read(const DateEditState& state) const {
+    return read_typed_date(layout_of_text(layout_, state.text, first_, last_), state.text,
+                           state.has_selection() ? -1 : state.cursor, first_, last_);
 }
 
 DateEditState DatePicker::edit_state() const {
@@ -362,7 +382,7 @@ void DatePicker::write_date(QDate date) {
 
 void DatePicker::select(int field) {
     field_ = std::clamp(field, 0, 2);
-    apply(quendar::select_field(layout_, edit_->text(), field_, first_, last_));
+    apply(quendar::select_field(text_layout(), edit_->text(), field_, first_, last_));
 }
 
 void DatePicker::take(QDate date) {
@@ -394,6 +414,10 @@ void DatePicker::update_look() {
         const TypedDate& why = now.state == TypedDate::State::Wrong ? now : whole;
         switch (why.problem) {
         case TypedDate::Problem::NoSuchDay: tip = QStringLiteral("Den %1 gibt es nicht.").arg(text.trimmed()); break;
+        case TypedDate::Problem::ShortYear:
+            tip = QStringLiteral("„%1“ ist kein vollständiges Datum: Das Jahr hat vier Ziffern, wie in %2.")
+                      .arg(text.trimmed(), layout_.text_of(QDate(2026, 12, 24)));
+            break;
         case TypedDate::Problem::OutOfRange:
             tip = QStringLiteral("Möglich sind Daten vom %1 bis zum %2.")
                       .arg(layout_.text_of(first_), layout_.text_of(last_));
@@ -424,25 +448,61 @@ void DatePicker::update_look() {
 }
 
 void DatePicker::refuse_paste(const QString& pasted) {
-    paste_refusal_ = QStringLiteral("„%1“ ist kein Datum; einfügen lässt sich ein ganzes Datum wie %2 oder %3.")
-                         .arg(pasted.simplified(), layout_.text_of(QDate(2026, 12, 24)), QStringLiteral("2026-12-24"));
+    const QString example = QStringLiteral("einfügen lässt sich ein ganzes Datum wie %1 oder %2.")
+                                .arg(layout_.text_of(QDate(2026, 12, 24)), QStringLiteral("2026-12-24"));
+    if (pasted.trimmed().isEmpty()) {
+        paste_refusal_ = QStringLiteral("Die Zwischenablage enthält keinen Text; %1").arg(example);
+    } else if (is_date_outside(layout_, pasted, first_, last_)) {
+        paste_refusal_ = QStringLiteral("„%1“ liegt außerhalb: Möglich sind Daten vom %2 bis zum %3.")
+                             .arg(excerpt(pasted), layout_.text_of(first_), layout_.text_of(last_));
+    } else {
+        paste_refusal_ = QStringLiteral("„%1“ ist kein Datum; %2").arg(excerpt(pasted), example);
+    }
     QApplication::beep();
     update_look();
     if (isVisible()) QToolTip::showText(mapToGlobal(rect().bottomLeft()), paste_refusal_, this);
 }
 
+void DatePicker::clear_paste_refusal() {
+    if (paste_refusal_.isEmpty()) return;
+    if (QToolTip::isVisible() && QToolTip::text() == paste_refusal_) QToolTip::hideText();
+    paste_refusal_.clear();
+    update_look();
+}
+
 void DatePicker::type(QKeyEvent* event) {
     const QChar key = ascii_digits(event->text()).front();
-    std::optional<TypedKey> typed = type_key(layout_, edit_state(), key, advanced_, first_, last_);
+    const DateEditState state = edit_state();
+    if (run_.isEmpty()) run_over_all_ = state.selection_start() == 0 && state.selection_end() == state.text.size();
+    const QString keys = run_ + key;
+    const auto wrong = [this](const TypedKey& typed) { return read(typed.state).state == TypedDate::State::Wrong; };
+    std::optional<TypedKey> typed = type_key(text_layout(), state, key, advanced_, first_, last_);
     // Keys that no longer fit field by field are a whole date typed since
     // the user last placed the cursor ("31.01.2031" after a click into the
-    // month).
-    if (!typed) typed = type_whole_date(layout_, run_ + key, first_, last_);
+    // month), in the picker's format or as ISO 8601.  Over the whole text,
+    // the ISO date wins as soon as the picker's format would make its
+    // digits no date ("2026" is no "20.26").
+    if (!typed) typed = type_whole_date(layout_, keys, first_, last_);
+    if (!typed || (run_over_all_ && wrong(*typed))) {
+        std::optional<TypedKey> iso = type_whole_date(iso_layout(), keys, first_, last_);
+        if (iso && (!typed || !wrong(*iso))) typed = iso;
+    }
     if (!typed) return;  // refused: the text stays
     run_ += key;
     advanced_ = typed->advanced;
-    apply(typed->state);
+    apply(landed(typed->state));
     settle();
+}
+
+DateEditState DatePicker::landed(DateEditState state) const {
+    // An ISO date typed to its end is written in the picker's format, as a
+    // pasted one is.
+    if (&layout_of_text(layout_, state.text, first_, last_) == &layout_) return state;
+    const TypedDate reading = read(state);
+    if (reading.state != TypedDate::State::Complete) return state;
+    state.text = layout_.text_of(reading.date);
+    state.cursor = state.anchor = static_cast<int>(state.text.size());
+    return state;
 }
 
 bool DatePicker::enter() {
@@ -461,7 +521,7 @@ bool DatePicker::enter() {
 }
 
 void DatePicker::leave() {
-    paste_refusal_.clear();
+    clear_paste_refusal();
     const TypedDate reading = read(-1);
     if (reading.state == TypedDate::State::Complete) take(reading.date);
     refused_.clear();
@@ -523,7 +583,19 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
         run_.clear();
         advanced_ = false;
     }
+    if (event->matches(QKeySequence::Paste)) {
+        // Each paste answers for itself: an earlier refusal goes, and an
+        // empty clipboard is refused like any other paste that is no date,
+        // instead of erasing the selection.
+        clear_paste_refusal();
+        if (QGuiApplication::clipboard()->text().trimmed().isEmpty()) {
+            refuse_paste(QString());
+            return;
+        }
+        pasting_ = true;
+    }
     edit_->event(event);  // editing and moving keys, Ctrl+A, Ctrl+V, as a line edit has them
+    pasting_ = false;
     settle();
 }
 

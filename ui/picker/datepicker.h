@@ -8,11 +8,15 @@
 //   next one.  A separator typed right after such a move is that move.  When
 //   the keys no longer fit field by field (a whole date typed after a click
 //   into the month, or after End), the keys typed since the click are read
-//   as a whole date.  Separators may be left out ("31012031").
+//   as a whole date.  Separators may be left out ("31012031").  A digit that
+//   cannot make a day or month stays in its field (month 13, wrong) rather
+//   than shift into the next one.  An ISO 8601 date typed ("2026-03-03")
+//   lands as a pasted one does.
 // - A pasted date lands as a whole, in the picker's format or as ISO 8601
 //   ("2000-01-01"), wherever it is pasted and whatever it has in common with
 //   the text it replaces.  A paste that is no date and does not fit where it
-//   goes is refused with a beep, and the tooltip says why.
+//   goes, or an empty clipboard, is refused with a beep, and the tooltip
+//   says why until the next paste.
 // - A complete date of the range that no further key can extend is taken at
 //   once.  Any other text is shown as not taken yet (italic, in blue, with a
 //   tooltip); Enter takes a complete date, Tab out of the last field and
@@ -139,7 +143,12 @@ private:
 
     DateEditState edit_state() const;
     void apply(const DateEditState& state);
+    // The layout the text is written in: the picker's, or ISO 8601 while
+    // one is typed ("2026-03").
+    const DateLayout& text_layout() const;
     TypedDate read(int cursor) const;
+    TypedDate read(const DateEditState& state) const;
+    DateEditState landed(DateEditState state) const;
     void type(QKeyEvent* event);
     // Takes a complete date, or refuses the text visibly; whether it took it.
     bool enter();
@@ -154,6 +163,7 @@ private:
     void show_popup();
     void init_combo_option(QStyleOptionComboBox* option) const;
     void refuse_paste(const QString& pasted);
+    void clear_paste_refusal();
 
     friend class PickerAccessible;
 
@@ -169,6 +179,8 @@ private:
     int field_ = 0;          // the field the user works in, in the layout's order
     QString run_;            // the keys typed since the user last placed the cursor
     bool advanced_ = false;  // the last key finished a field and selected the next
+    bool run_over_all_ = false;  // run_ began over the whole text (Ctrl+A, or none)
+    bool pasting_ = false;   // inside the line edit's paste of the clipboard
     bool applying_ = false;  // inside a change of the text made here
     QString refused_;        // the text Enter last refused
     QString last_text_;      // the text before the change being validated
