@@ -363,63 +363,65 @@ DateEditState select_field(const DateLayout& layout, const QString& text, int fi
     return state;
 }
 
-std::optional<TypedKey> type_key(const DateLayout& layout, const DateEditState& state, QChar key,
-                                 bool after_advance, QDate first, QDate last) {
-    DateEditState s = state;
-    const TypedDate before = read_typed_date(layout, s.text, -1, first, last);
-    const int f = before.field_at(s.cursor);
+namespace {
+
+// A typed separator: the one after field f, the field at the cursor.
+std::optional<TypedKey> type_separator(const DateLayout& layout, const TypedDate& before, DateEditState s, int f,
+                                       QChar key, bool after_advance, QDate first, QDate last) {
     const auto fi = static_cast<std::size_t>(f);
+    if (f < 0 || f > 1 || key != key_of(layout.literals[fi + 1]) || before.end[fi] == before.start[fi])
+        return std::nullopt;
+    if (after_advance) return TypedKey{s, false};  // the move the field made by itself
+    if (before.start[fi + 1] >= 0) return TypedKey{select_field(layout, s.text, f + 1, first, last), false};
+    if (s.has_selection() || s.cursor != s.text.size()) return std::nullopt;
+    // The text stops after this field, maybe inside the separator.
+    s.text += layout.literals[fi + 1].mid(s.cursor - before.end[fi]);
+    s.cursor = s.anchor = static_cast<int>(s.text.size());
+    return TypedKey{s, false};
+}
 
-    if (!is_ascii_digit(key) && !key.isLetter()) {
-        // A separator: the one after the field at the cursor.
-        if (f < 0 || f > 1 || key != key_of(layout.literals[fi + 1]) || before.end[fi] == before.start[fi])
-            return std::nullopt;
-        if (after_advance) return TypedKey{s, false};  // the move the field made by itself
-        if (before.start[fi + 1] >= 0) return TypedKey{select_field(layout, s.text, f + 1, first, last), false};
-        if (s.has_selection() || s.cursor != s.text.size()) return std::nullopt;
-        // The text stops after this field, maybe inside the separator.
-        s.text += layout.literals[fi + 1].mid(s.cursor - before.end[fi]);
-        s.cursor = s.anchor = static_cast<int>(s.text.size());
-        return TypedKey{s, false};
-    }
-
-    if (!s.has_selection() && f >= 0) {
-        // A digit that cannot make a day or month (3 after 1 in the month)
-        // stays in its field, which is then no date (13), rather than
-        // going on to the next one and shifting all after it.
-        if (before.finished[fi] && s.cursor == before.end[fi]) {
-            // Typing on after a finished field goes on in the next one, with
-            // its separator if the text stops here ("31" "0").  The last
-            // field takes digits while it has room, even where they can no
-            // longer make a year of the range (1700), so that they show.
-            if (f == 2) {
-                const bool digits = before.end[fi] > before.start[fi] && is_ascii_digit(s.text[before.start[fi]]);
-                if (!digits || before.end[fi] - before.start[fi] >= DateLayout::width(layout.fields[fi]))
-                    return std::nullopt;
-            } else if (before.start[fi + 1] >= 0) {
-                s = select_field(layout, s.text, f + 1, first, last);
-            } else if (s.cursor == s.text.size()) {
-                s.text += layout.literals[fi + 1];
-                s.cursor = s.anchor = static_cast<int>(s.text.size());
-            } else {
-                return std::nullopt;
-            }
-        } else if (before.start[fi] >= 0) {
-            const int length = before.end[fi] - before.start[fi];
-            const bool name = length > 0 && !is_ascii_digit(s.text[before.start[fi]]);
-            // A full field, or a name typed into, takes the key in place of
-            // what it holds.
-            if (name ? s.cursor != before.end[fi] : length == DateLayout::width(layout.fields[fi]))
-                s = select_field(layout, s.text, f, first, last);
+// Where a digit or letter typed without a selection goes: the state whose
+// selection (or cursor) it replaces, or nullopt where it has no place.  At
+// the end of a finished field it goes on in the next one, with its
+// separator if the text stops there ("31" "0"); the last field takes digits
+// while it has room, even where they can no longer make a year of the range
+// (1700), so that they show.  A field that is not finished keeps the key,
+// even one that it cannot take (a 3 after the month's 1 makes month 13,
+// which is wrong), rather than shifting it and all after it into the next
+// field.  A full field, or a month name typed into, takes the key in place
+// of what it holds.
+std::optional<DateEditState> place_for_key(const DateLayout& layout, const TypedDate& before, DateEditState s,
+                                           int f, QDate first, QDate last) {
+    const auto fi = static_cast<std::size_t>(f);
+    const int length = before.end[fi] - before.start[fi];
+    if (before.finished[fi] && s.cursor == before.end[fi]) {
+        if (f == 2) {
+            const bool digits = length > 0 && is_ascii_digit(s.text[before.start[fi]]);
+            if (!digits || length >= DateLayout::width(layout.fields[fi])) return std::nullopt;
+            return s;
         }
+        if (before.start[fi + 1] >= 0) return select_field(layout, s.text, f + 1, first, last);
+        if (s.cursor != s.text.size()) return std::nullopt;
+        s.text += layout.literals[fi + 1];
+        s.cursor = s.anchor = static_cast<int>(s.text.size());
+        return s;
     }
+    if (before.start[fi] >= 0) {
+        const bool name = length > 0 && !is_ascii_digit(s.text[before.start[fi]]);
+        if (name ? s.cursor != before.end[fi] : length == DateLayout::width(layout.fields[fi]))
+            return select_field(layout, s.text, f, first, last);
+    }
+    return s;
+}
+
+// The key written in place of the selection (or at the cursor); a field
+// the key has finished hands over to the next one.
+std::optional<TypedKey> write_key(const DateLayout& layout, DateEditState s, QChar key, QDate first, QDate last) {
     const int from = s.selection_start();
     s.text = s.text.left(from) + key + s.text.mid(s.selection_end());
     s.cursor = s.anchor = from + 1;
     const TypedDate after = read_typed_date(layout, s.text, s.cursor, first, last);
     if (after.state == TypedDate::State::Invalid) return std::nullopt;
-
-    // A field the key has finished hands over to the next one.
     const int g = after.field_at(s.cursor);
     if (g >= 0 && g < 2) {
         const auto gi = static_cast<std::size_t>(g);
@@ -427,6 +429,20 @@ std::optional<TypedKey> type_key(const DateLayout& layout, const DateEditState& 
             return TypedKey{select_field(layout, s.text, g + 1, first, last), true};
     }
     return TypedKey{s, false};
+}
+
+}  // namespace
+
+std::optional<TypedKey> type_key(const DateLayout& layout, const DateEditState& state, QChar key,
+                                 bool after_advance, QDate first, QDate last) {
+    const TypedDate before = read_typed_date(layout, state.text, -1, first, last);
+    const int f = before.field_at(state.cursor);
+    if (!is_ascii_digit(key) && !key.isLetter())
+        return type_separator(layout, before, state, f, key, after_advance, first, last);
+    std::optional<DateEditState> place = state;
+    if (!state.has_selection() && f >= 0) place = place_for_key(layout, before, state, f, first, last);
+    if (!place) return std::nullopt;
+    return write_key(layout, *place, key, first, last);
 }
 
 std::optional<TypedKey> type_whole_date(const DateLayout& layout, QStringView keys, QDate first, QDate last) {
