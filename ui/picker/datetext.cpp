@@ -352,6 +352,17 @@ bool is_date_outside(const DateLayout& layout, QStringView text, QDate first, QD
     return false;
 }
 
+TypedDate read_edit_state(const DateLayout& layout, const DateEditState& state, QDate first, QDate last) {
+    return read_typed_date(layout_of_text(layout, state.text, first, last), state.text,
+                           state.has_selection() ? -1 : state.cursor, first, last);
+}
+
+QString with_ascii_digits(QString text) {
+    for (QChar& ch : text)
+        if (ch.isDigit() && ch.unicode() > 0x7f && ch.digitValue() >= 0) ch = QChar(u'0' + ch.digitValue());
+    return text;
+}
+
 DateEditState select_field(const DateLayout& layout, const QString& text, int field, QDate first, QDate last) {
     const TypedDate reading = read_typed_date(layout, text, -1, first, last);
     const auto f = static_cast<std::size_t>(std::clamp(field, 0, 2));

@@ -146,6 +146,15 @@ std::optional<TypedKey> type_key(const DateLayout& layout, const DateEditState& 
 // date; nullopt if one of them does not fit.
 std::optional<TypedKey> type_whole_date(const DateLayout& layout, QStringView keys, QDate first, QDate last);
 
+// Reads a picker's text against the layout it is written in (layout_of_text);
+// a selected field is replaced by the next key, so no field is being typed
+// then.
+TypedDate read_edit_state(const DateLayout& layout, const DateEditState& state, QDate first, QDate last);
+
+// The text with every decimal digit (Arabic-Indic, Devanagari, full-width)
+// written as an ASCII digit.
+QString with_ascii_digits(QString text);
+
 // The state with field (in the layout's order) selected, or the cursor at
 // the end when the text does not reach it.
 DateEditState select_field(const DateLayout& layout, const QString& text, int field, QDate first, QDate last);
