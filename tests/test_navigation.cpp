@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -550,6 +551,10 @@ TEST_F(Navigation, ARefusedPasteIsToldShortlyAndUntilTheNextPaste) {
     EXPECT_LT(tip.size(), 160);
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), tip);
+    // Pasted markup is quoted as it is, not drawn as rich text.
+    play(QStringLiteral("{A}{paste:<h1>Groß</h1>}"));
+    EXPECT_TRUE(edit->toolTip().contains(QStringLiteral("Groß"))) << edit->toolTip().toStdString();
+    EXPECT_FALSE(Qt::mightBeRichText(edit->toolTip())) << edit->toolTip().toStdString();
     // The next paste takes the refusal down, whether it changes the text
     // or pastes the date that is there.
     for (const char* next : {"01.01.2000", "01.01.2000"}) {

@@ -8,15 +8,19 @@ namespace quendar {
 
 namespace {
 
-// A text as a refusal quotes it: on one line, and cut short with "…" where
-// it is long (a pasted page).
+// A text as a refusal quotes it: on one line, cut short with "…" where it
+// is long (a pasted page), and shown as it is: a tooltip takes text that
+// begins like HTML for rich text (Qt::mightBeRichText), so an invisible
+// word joiner after each "<" keeps "<b>" from being read as a tag.
 QString excerpt(const QString& text) {
     constexpr qsizetype most = 40;
-    const QString line = text.simplified();
-    if (line.size() <= most) return line;
-    qsizetype cut = most - 1;
-    if (line[cut - 1].isHighSurrogate()) --cut;
-    return line.left(cut) + QStringLiteral("…");
+    QString line = text.simplified();
+    if (line.size() > most) {
+        qsizetype cut = most - 1;
+        if (line[cut - 1].isHighSurrogate()) --cut;
+        line = line.left(cut) + QStringLiteral("…");
+    }
+    return line.replace(QLatin1Char('<'), QStringLiteral("<\u2060"));
 }
 
 QString range_text(const DateLayout& layout, QDate first, QDate last) {
