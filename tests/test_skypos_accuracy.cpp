@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ extern "C" {
 #include "moon.h"
 #include "phases.h"
 #include "sky.h"
+#include "sky_internal.h"
 
 using namespace quendar;
 
@@ -288,6 +290,36 @@ TEST_F(SwissSky, SignEntriesAndDeclinationTurns) {
     }
     std::printf("sign entries: worst %.1f s; declination turns: worst %.1f s, %.2f\"\n", worst_sign, worst_turn,
                 worst_declination);
+}
+
+// The constellation: the Swiss Ephemeris's mean place of J2000.0, precessed
+// to B1875.0 and looked up in the same table, names the same one as ours,
+// from the apparent place of date, wherever the Moon is more than 0.05
+// degrees from a boundary.  A slip of the epoch or the direction of the
+// precession moves the Moon by degrees in 1800 or 2200.
+TEST_F(SwissSky, ConstellationFromTheMeanPlaceOfJ2000) {
+    int compared = 0;
+    for (const int year : years) {
+        const TDateTime start = EncodeDate(static_cast<std::uint16_t>(year), 2, 1);
+        for (int i = 0; i < 400; ++i) {
+            const TDateTime tt = start + i * 0.2371;
+            double xx[6];
+            char error[AS_MAXCH] = "";
+            swe_calc(jd_of(tt), SE_MOON, SEFLG_SWIEPH | SEFLG_EQUATORIAL | SEFLG_J2000 | SEFLG_NONUT, xx, error);
+            const auto name = [&](double d_ra, double d_dec) {
+                long double ra = xx[0] + d_ra, dec = xx[1] + d_dec;
+                detail::precess(ra, dec, 2451545, detail::b1875_jd);
+                return std::string(detail::constellation_b1875(ra, dec));
+            };
+            const std::string theirs = name(0, 0);
+            const double d = 0.05;
+            if (name(d, 0) != theirs || name(-d, 0) != theirs || name(0, d) != theirs || name(0, -d) != theirs)
+                continue;
+            EXPECT_EQ(moon_constellation(tt), theirs) << year << " " << tt;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1900);
 }
 
 }  // namespace
