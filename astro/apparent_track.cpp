@@ -16,7 +16,7 @@ ApparentSample moon_sample(TDateTime tt) {
 
 ApparentSample sun_sample(TDateTime tt) {
     SkyPosition sun;
-    sun_position(sun, tt);
+    sun_position_fast(sun, tt);
     return {sun.right_ascension, sun.declination, sun.distance, delta_t_days_at(tt), equation_of_the_equinoxes(tt)};
 }
 

@@ -104,7 +104,8 @@ private:
 
 // The Moon of moon_position_by_recurrence with its nutation (moon_internal.h).
 ApparentSample moon_sample(TDateTime tt);
-// The Sun of sun_position.
+// The Sun of sun_position_fast (moon_internal.h), within 1e-11 degree of
+// sun_position.
 ApparentSample sun_sample(TDateTime tt);
 
 // The Moon every 6 hours, as moonrise and moonset and the day's track use it.

@@ -22,12 +22,7 @@
 // the search started (a range split anywhere gives the same events).
 #include "riseset.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
-#include <limits>
-#include <string>
 
 #include "angles.h"
 #include "apparent_track.h"
@@ -35,8 +30,6 @@
 #include "horizon.h"
 #include "instant_range.h"
 #include "moon.h"
-#include "moon_internal.h"
-#include "phases.h"
 #include "search.h"
 
 namespace quendar {

@@ -83,6 +83,70 @@ Extremum bracketed_extremum(F&& f, double a, double b, long double sign, long do
     return sign * fc > sign * fd ? Extremum{static_cast<double>(c), fc} : Extremum{static_cast<double>(d), fd};
 }
 
+// The extremum of f between a and b, given an inner point x0 at which f is
+// larger (sign = +1) or smaller (sign = -1) than at both ends: Brent's
+// method, parabolas through the best three points with golden sections
+// where a parabola does not help, until the extremum is known to
+// `tolerance` days.  For a smooth extremum, such as a turn of the Moon's
+// declination, about ten evaluations where golden sections alone need
+// forty.
+template <class F>
+Extremum parabolic_extremum(F&& f, double a, double b, double x0, long double f0, long double sign,
+                            long double tolerance) {
+    // The minimum of g(u) = -sign f(x0 + u), with u counted from x0 so that
+    // the small steps near the end keep their digits.
+    const auto g = [&](long double u) { return -sign * f(static_cast<double>(x0 + u)); };
+    const long double golden = 0.38196601125010515180L;
+    long double lo = static_cast<long double>(a) - x0, hi = static_cast<long double>(b) - x0;
+    long double x = 0, w = 0, v = 0;
+    long double gx = -sign * f0, gw = gx, gv = gx;
+    long double d = 0, e = 0;
+    for (int i = 0; i < 100; ++i) {
+        const long double middle = (lo + hi) / 2;
+        if (std::fabs(x - middle) <= 2 * tolerance - (hi - lo) / 2) break;
+        bool parabola = false;
+        if (std::fabs(e) > tolerance) {
+            const long double r = (x - w) * (gx - gv);
+            long double q = (x - v) * (gx - gw);
+            long double p = (x - v) * q - (x - w) * r;
+            q = 2 * (q - r);
+            if (q > 0) p = -p;
+            q = std::fabs(q);
+            const long double e_before = e;
+            e = d;
+            if (std::fabs(p) < std::fabs(q * e_before / 2) && p > q * (lo - x) && p < q * (hi - x)) {
+                d = p / q;
+                const long double u = x + d;
+                if (u - lo < 2 * tolerance || hi - u < 2 * tolerance) d = middle > x ? tolerance : -tolerance;
+                parabola = true;
+            }
+        }
+        if (!parabola) {
+            e = x >= middle ? lo - x : hi - x;
+            d = golden * e;
+        }
+        const long double u = std::fabs(d) >= tolerance ? x + d : x + (d > 0 ? tolerance : -tolerance);
+        const long double gu = g(u);
+        if (gu <= gx) {
+            if (u >= x) lo = x;
+            else hi = x;
+            v = w, gv = gw;
+            w = x, gw = gx;
+            x = u, gx = gu;
+        } else {
+            if (u < x) lo = u;
+            else hi = u;
+            if (gu <= gw || w == x) {
+                v = w, gv = gw;
+                w = u, gw = gu;
+            } else if (gu <= gv || v == x || v == w) {
+                v = u, gv = gu;
+            }
+        }
+    }
+    return {static_cast<double>(x0 + x), -sign * gx};
+}
+
 // Bounds for scan_roots, in the function's unit per day: |f'| <= max_rate
 // always, and |f''| <= max_curvature (0: f never turns back to the side it
 // left without crossing, so no search for grazing pairs).  The scan steps by
@@ -148,7 +212,7 @@ void scan_roots(F&& f, double from, double to, const ScanBounds& bounds, Found&&
 // before `from` to one step after `to`; an extremum is bracketed by three
 // samples whose middle one is the largest or the smallest, so extrema must
 // lie more than two steps apart (f's rate must change sign at most once
-// between samples).  Each is narrowed down by bracketed_extremum to
+// between samples).  Each is narrowed down by parabolic_extremum to
 // `tolerance` days.
 template <class F, class Found>
 void scan_extrema(F&& f, double from, double to, long double step, long double tolerance, Found&& found) {
@@ -160,8 +224,7 @@ void scan_extrema(F&& f, double from, double to, long double step, long double t
         const long double f2 = f(t2);
         const bool maximum = f1 > f0 && f1 >= f2, minimum = f1 < f0 && f1 <= f2;
         if (maximum || minimum) {
-            const Extremum e =
-                bracketed_extremum(f, t0, t2, maximum ? 1 : -1, tolerance, [](double, long double) { return false; });
+            const Extremum e = parabolic_extremum(f, t0, t2, t1, f1, maximum ? 1 : -1, tolerance);
             if (e.instant >= from && e.instant < to) found(e, maximum);
         }
         t0 = t1, f0 = f1;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "angles.h"
@@ -47,20 +48,60 @@ Seen seen(const Observer& observer, TDateTime tt, const ApparentSample& body) {
     return {topocentric_vector(observer, hour_angle, body.declination, sin_parallax), local};
 }
 
-HorizontalPosition horizontal(const Observer& observer, TDateTime tt, const ApparentSample& body) {
+// A body's direction in the frame of the place's horizon, in units of its
+// geocentric distance, and its topocentric distance.
+struct Local {
+    long double east, north, up;
+    long double distance_km;
+};
+
+Local local(const Observer& observer, TDateTime tt, const ApparentSample& body) {
     const MeridianVector v = seen(observer, tt, body).v;
     // The geodetic zenith, the north point and the east point of the horizon
     // in the meridian frame (y points west).
-    const long double up = observer.cos_latitude * v.x + observer.sin_latitude * v.z;
-    const long double north = observer.cos_latitude * v.z - observer.sin_latitude * v.x;
-    const long double east = -v.y;
-    const long double level = sqrt_x(north * north + east * east);
-    long double azimuth = atan2_deg(east, north);
+    const long double r = sqrt_x(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {-v.y, observer.cos_latitude * v.z - observer.sin_latitude * v.x,
+            observer.cos_latitude * v.x + observer.sin_latitude * v.z, r * body.distance};
+}
+
+HorizontalPosition horizontal(const Local& l) {
+    const long double level = sqrt_x(l.north * l.north + l.east * l.east);
+    long double azimuth = atan2_deg(l.east, l.north);
     if (azimuth < 0) azimuth = azimuth + 360;
     if (azimuth >= 360) azimuth = 0;
-    const long double r = sqrt_x(v.x * v.x + v.y * v.y + v.z * v.z);
-    return {atan2_deg(up, level), azimuth, r * body.distance};
+    return {atan2_deg(l.up, level), azimuth, l.distance_km};
 }
+
+HorizontalPosition horizontal(const Observer& observer, TDateTime tt, const ApparentSample& body) {
+    return horizontal(local(observer, tt, body));
+}
+
+// A Local in double precision, for the interpolated track: 1e-16 of a
+// radian is far below its 0.1", and double arithmetic, the C library's atan2
+// among it, is several times faster than extended.
+struct TrackLocal {
+    double east, north, up, distance_km;
+};
+
+HorizontalPosition track_horizontal(const TrackLocal& l) {
+    const double degrees = 180 / 3.14159265358979323846;
+    double azimuth = std::atan2(l.east, l.north) * degrees;
+    if (azimuth < 0) azimuth += 360;
+    if (azimuth >= 360) azimuth = 0;
+    const double altitude = std::atan2(l.up, std::sqrt(l.north * l.north + l.east * l.east)) * degrees;
+    return {altitude, azimuth, l.distance_km};
+}
+
+TrackLocal track_local(const Observer& observer, TDateTime tt, const ApparentSample& body) {
+    const Local l = local(observer, tt, body);
+    return {static_cast<double>(l.east), static_cast<double>(l.north), static_cast<double>(l.up),
+            static_cast<double>(l.distance_km)};
+}
+
+// sky_track's nodes: the directions of the horizon's frame turn with the
+// Earth, once a day, and a cubic through four of them 10 minutes apart
+// follows them to 0.02".
+constexpr long double track_node_step = 1.0L / 144;
 
 // The Sun's thresholds of sun_events: the centre's altitude in degrees, and
 // the crossings rising and sinking through it.
@@ -92,9 +133,9 @@ detail::ScanBounds sun_bounds(const GeoPlace& place) {
 constexpr detail::ScanBounds transit_bounds{6.6L, 0, 1.0L / 72, 1};
 constexpr detail::ScanBounds sign_bounds{6 * 16.5L * pi_x / 180, 0, 1.0L / 24, 1};
 
-// The declination's turns are about 13.6 days apart; sampled twice a day,
+// The declination's turns are about 13.6 days apart; sampled once a day,
 // each lies alone in a bracket of three samples.
-constexpr long double declination_step = 0.5L;
+constexpr long double declination_step = 1;
 
 void check_place_and_range(const GeoPlace& place, TDateTime from, TDateTime to) {
     check_place(place);
@@ -139,10 +180,52 @@ std::vector<SkyTrackPoint> sky_track(const GeoPlace& place, TDateTime from, TDat
     std::vector<SkyTrackPoint> track;
     track.reserve(static_cast<std::size_t>(count));
     const long double span = static_cast<long double>(to) - from;
+    const auto instant = [&](int i) {
+        return i == count - 1 ? to : std::min(to, static_cast<TDateTime>(from + span * i / (count - 1)));
+    };
+    const long double intervals = std::ceil(span / track_node_step);
+    if (span == 0 || count <= intervals + 4) {
+        for (int i = 0; i < count; ++i) {
+            const TDateTime t = instant(i);
+            track.push_back({t, horizontal(observer, t, moon.at(t)), horizontal(observer, t, sun.at(t))});
+        }
+        return track;
+    }
+    // Nodes -1 .. n + 1 at from + j h, and Lagrange's cubic through the four
+    // around each point.
+    const int n = static_cast<int>(intervals);
+    const long double h = span / n;
+    std::vector<TrackLocal> moon_nodes, sun_nodes;
+    moon_nodes.reserve(static_cast<std::size_t>(n) + 3);
+    sun_nodes.reserve(static_cast<std::size_t>(n) + 3);
+    for (int j = -1; j <= n + 1; ++j) {
+        const TDateTime t = static_cast<TDateTime>(from + j * h);
+        moon_nodes.push_back(track_local(observer, t, moon.at(t)));
+        sun_nodes.push_back(track_local(observer, t, sun.at(t)));
+    }
+    const double points_per_node = static_cast<double>(n) / (count - 1);
     for (int i = 0; i < count; ++i) {
-        const TDateTime t =
-            i == count - 1 ? to : std::min(to, static_cast<TDateTime>(from + span * i / (count - 1)));
-        track.push_back({t, horizontal(observer, t, moon.at(t)), horizontal(observer, t, sun.at(t))});
+        const double u = i * points_per_node;
+        const int k = std::clamp(static_cast<int>(u), 0, n - 1);
+        const double p = u - k;
+        const double w[4] = {
+            -p * (p - 1) * (p - 2) / 6,
+            (p + 1) * (p - 1) * (p - 2) / 2,
+            -(p + 1) * p * (p - 2) / 2,
+            (p + 1) * p * (p - 1) / 6,
+        };
+        const auto at = [&](const std::vector<TrackLocal>& nodes) {
+            const TrackLocal* node = &nodes[static_cast<std::size_t>(k)];  // nodes k - 1 .. k + 2
+            TrackLocal sum{0, 0, 0, 0};
+            for (int j = 0; j < 4; ++j) {
+                sum.east += w[j] * node[j].east;
+                sum.north += w[j] * node[j].north;
+                sum.up += w[j] * node[j].up;
+                sum.distance_km += w[j] * node[j].distance_km;
+            }
+            return track_horizontal(sum);
+        };
+        track.push_back({instant(i), at(moon_nodes), at(sun_nodes)});
     }
     return track;
 }
@@ -250,7 +333,7 @@ std::vector<DeclinationTurn> moon_declination_turns(TDateTime from, TDateTime to
     check_range(from, to);
     std::vector<DeclinationTurn> turns;
     if (from == to) return turns;
-    detail::scan_extrema(moon_declination_exact, from, to, declination_step, 1e-8L,
+    detail::scan_extrema(moon_declination_exact, from, to, declination_step, 1e-7L,
                          [&](const detail::Extremum& turn, bool maximum) {
                              turns.push_back({maximum, turn.instant, turn.value});
                          });
