@@ -69,22 +69,20 @@ QString zone_database_file(const QByteArray& id) {
 
 namespace {
 
-// Degrees, minutes and seconds: "33°52′S 151°12′E", "33 52 S 151 12 E",
-// "33°52'10\"S", "48 12 16 22" (two pairs of degrees and minutes).  Each
-// coordinate is degrees with a sign or a hemisphere letter after it, and
-// whole minutes (or minutes with decimals), maybe whole seconds (or with
-// decimals); the marks °, ′ (') and ″ (") may follow each.
-std::optional<std::pair<Coordinate, Coordinate>> read_degrees_and_minutes(QString text) {
+// The pieces of a typed coordinate pair: numbers (with a decimal point or
+// comma and its digits), marks, hemisphere letters (each on its own, not
+// run into a word) and one separator between the coordinates.
+struct Token {
+    enum Kind { Number, Degree, Minute, Second, Letter, Separator } kind;
+    QString text;
+};
+
+// The text's tokens, its primes and quotes read as one kind each; nullopt
+// where something is not one of them.
+std::optional<std::vector<Token>> tokens_of(QString text) {
     text.replace(QChar(0x2032), QLatin1Char('\'')).replace(QChar(0x2019), QLatin1Char('\''));
     text.replace(QChar(0x2033), QLatin1Char('"')).replace(QChar(0x201D), QLatin1Char('"'));
     text.replace(QStringLiteral("''"), QStringLiteral("\"")).replace(QChar(0x00BA), QChar(0x00B0));
-    // The pieces: numbers (with a decimal point or comma and its digits),
-    // marks, hemisphere letters (each on its own, not run into a word) and
-    // one separator between the coordinates.
-    struct Token {
-        enum Kind { Number, Degree, Minute, Second, Letter, Separator } kind;
-        QString text;
-    };
     static const QRegularExpression piece(QStringLiteral(
         R"(\s*(?:([+-]?\d+(?:[.,]\d+)?)|(°)|(')|(")|([NSEOWnseow])(?![A-Za-z0-9])|([,;]))\s*)"));
     std::vector<Token> tokens;
@@ -97,13 +95,22 @@ std::optional<std::pair<Coordinate, Coordinate>> read_degrees_and_minutes(QStrin
             if (m.capturedStart(kind) >= 0) tokens.push_back({Token::Kind(kind - 1), m.captured(kind)});
         at = m.capturedEnd();
     }
-    // Split into the two coordinates: at the separator, else after the first
-    // letter, else before the second degree mark's number, else halfway
-    // through plain numbers (4 or 6 of them).
-    std::vector<Token> parts[2];
-    const auto count = [&](Token::Kind kind) {
-        return std::count_if(tokens.begin(), tokens.end(), [kind](const Token& t) { return t.kind == kind; });
-    };
+    return tokens;
+}
+
+std::ptrdiff_t count_of(const std::vector<Token>& tokens, Token::Kind kind) {
+    return std::count_if(tokens.begin(), tokens.end(), [kind](const Token& t) { return t.kind == kind; });
+}
+
+// Where the tokens split into the two coordinates: at the separator (which
+// is dropped), else after the first letter, else before the second degree
+// mark's number, else halfway through plain numbers (4 or 6 of them).
+struct Split {
+    std::size_t at;
+    bool drop;
+};
+std::optional<Split> split_of(const std::vector<Token>& tokens) {
+    const auto count = [&](Token::Kind kind) { return count_of(tokens, kind); };
     std::size_t split = tokens.size();
     bool drop = false;
     if (count(Token::Separator) == 1) {
@@ -132,54 +139,68 @@ std::optional<std::pair<Coordinate, Coordinate>> read_degrees_and_minutes(QStrin
             }
     }
     if (split == 0 || split >= tokens.size()) return std::nullopt;
-    parts[0].assign(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(split));
-    parts[1].assign(tokens.begin() + static_cast<std::ptrdiff_t>(split + (drop ? 1 : 0)), tokens.end());
+    return Split{split, drop};
+}
 
-    // Each coordinate: up to three numbers, each with the mark of its place
-    // or none, then maybe a letter.
+// One coordinate: up to three numbers, each with the mark of its place or
+// none, then maybe a letter.  *sexagesimal is set where it has minutes.
+std::optional<Coordinate> read_sexagesimal(const std::vector<Token>& part, bool* sexagesimal) {
+    std::vector<QString> numbers;
+    Coordinate c;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        const Token& t = part[i];
+        if (t.kind == Token::Number) {
+            if (numbers.size() == 3 || !c.hemisphere.isNull()) return std::nullopt;
+            numbers.push_back(t.text);
+        } else if (t.kind >= Token::Degree && t.kind <= Token::Second) {
+            if (numbers.size() != std::size_t(t.kind)) return std::nullopt;  // ° after the 1st, ' the 2nd, " the 3rd
+            if (i + 1 < part.size() && part[i + 1].kind >= Token::Degree && part[i + 1].kind <= Token::Second)
+                return std::nullopt;
+        } else if (t.kind == Token::Letter) {
+            if (!c.hemisphere.isNull() || numbers.empty()) return std::nullopt;
+            c.hemisphere = t.text.at(0).toUpper();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (numbers.empty()) return std::nullopt;
+    if (numbers.size() > 1) *sexagesimal = true;
+    c.signed_ = numbers[0].startsWith(QLatin1Char('-')) || numbers[0].startsWith(QLatin1Char('+'));
+    double value = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        QString n = numbers[i];
+        if (i > 0 && (n.startsWith(QLatin1Char('-')) || n.startsWith(QLatin1Char('+')))) return std::nullopt;
+        // Only the last number may have decimals.
+        if (i + 1 < numbers.size() && (n.contains(QLatin1Char('.')) || n.contains(QLatin1Char(','))))
+            return std::nullopt;
+        bool ok = false;
+        const double v = std::abs(n.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok));
+        if (!ok || (i > 0 && v >= 60)) return std::nullopt;
+        value += v / std::pow(60.0, double(i));
+    }
+    c.value = numbers[0].startsWith(QLatin1Char('-')) ? -value : value;
+    return c;
+}
+
+// Degrees, minutes and seconds: "33°52′S 151°12′E", "33 52 S 151 12 E",
+// "33°52'10\"S", "48 12 16 22" (two pairs of degrees and minutes).  Each
+// coordinate is degrees with a sign or a hemisphere letter after it, and
+// whole minutes (or minutes with decimals), maybe whole seconds (or with
+// decimals); the marks °, ′ (') and ″ (") may follow each.
+std::optional<std::pair<Coordinate, Coordinate>> read_degrees_and_minutes(const QString& text) {
+    const std::optional<std::vector<Token>> tokens = tokens_of(text);
+    if (!tokens) return std::nullopt;
+    const std::optional<Split> split = split_of(*tokens);
+    if (!split) return std::nullopt;
+    const auto middle = tokens->begin() + static_cast<std::ptrdiff_t>(split->at);
+    const std::vector<Token> first_part(tokens->begin(), middle);
+    const std::vector<Token> second_part(middle + (split->drop ? 1 : 0), tokens->end());
     bool sexagesimal = false;
-    const auto read = [&sexagesimal](const std::vector<Token>& part) -> std::optional<Coordinate> {
-        std::vector<QString> numbers;
-        Coordinate c;
-        for (std::size_t i = 0; i < part.size(); ++i) {
-            const Token& t = part[i];
-            if (t.kind == Token::Number) {
-                if (numbers.size() == 3 || !c.hemisphere.isNull()) return std::nullopt;
-                numbers.push_back(t.text);
-            } else if (t.kind >= Token::Degree && t.kind <= Token::Second) {
-                if (numbers.size() != std::size_t(t.kind)) return std::nullopt;  // ° after the 1st, ' the 2nd, " the 3rd
-                if (i + 1 < part.size() && part[i + 1].kind >= Token::Degree && part[i + 1].kind <= Token::Second)
-                    return std::nullopt;
-            } else if (t.kind == Token::Letter) {
-                if (!c.hemisphere.isNull() || numbers.empty()) return std::nullopt;
-                c.hemisphere = t.text.at(0).toUpper();
-            } else {
-                return std::nullopt;
-            }
-        }
-        if (numbers.empty()) return std::nullopt;
-        if (numbers.size() > 1) sexagesimal = true;
-        c.signed_ = numbers[0].startsWith(QLatin1Char('-')) || numbers[0].startsWith(QLatin1Char('+'));
-        double value = 0;
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            QString n = numbers[i];
-            if (i > 0 && (n.startsWith(QLatin1Char('-')) || n.startsWith(QLatin1Char('+')))) return std::nullopt;
-            // Only the last number may have decimals.
-            if (i + 1 < numbers.size() && (n.contains(QLatin1Char('.')) || n.contains(QLatin1Char(','))))
-                return std::nullopt;
-            bool ok = false;
-            const double v = std::abs(n.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok));
-            if (!ok || (i > 0 && v >= 60)) return std::nullopt;
-            value += v / std::pow(60.0, double(i));
-        }
-        c.value = numbers[0].startsWith(QLatin1Char('-')) ? -value : value;
-        return c;
-    };
-    const std::optional<Coordinate> first = read(parts[0]);
-    const std::optional<Coordinate> second = read(parts[1]);
+    const std::optional<Coordinate> first = read_sexagesimal(first_part, &sexagesimal);
+    const std::optional<Coordinate> second = read_sexagesimal(second_part, &sexagesimal);
     // Decimal degrees alone are read by the pattern above, and "48,21,16,37"
     // stays refused: this reading is for minutes, or for degree marks.
-    if (!first || !second || !(sexagesimal || count(Token::Degree) > 0)) return std::nullopt;
+    if (!first || !second || !(sexagesimal || count_of(*tokens, Token::Degree) > 0)) return std::nullopt;
     return std::pair{*first, *second};
 }
 

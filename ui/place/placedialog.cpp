@@ -69,7 +69,19 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
       status_(new QLabel(hint, this)),
       search_(new QFutureWatcher<Search>(this)) {
     setWindowTitle(QStringLiteral("Ort"));
+    QLabel* prompt = make_field_and_list();
+    QLabel* zone_prompt = make_zone_box();
+    // The status line is read with its text (a label's accessible name is its
+    // text unless one is set).
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    QDialogButtonBox* buttons = make_buttons(zone_place);
+    lay_out(prompt, zone_prompt, buttons);
+    wire();
+    field_->setFocus();
+}
 
+QLabel* PlaceDialog::make_field_and_list() {
     auto* prompt = new QLabel(QStringLiteral("&Ort oder Koordinaten:"), this);
     prompt->setBuddy(field_);
     field_->setObjectName(QStringLiteral("search"));
@@ -84,7 +96,10 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
     list_->installEventFilter(this);
+    return prompt;
+}
 
+QLabel* PlaceDialog::make_zone_box() {
     auto* zone_prompt = new QLabel(QStringLiteral("Zei&tzone:"), this);
     zone_prompt->setBuddy(zone_);
     zone_->setObjectName(QStringLiteral("zone"));
@@ -93,12 +108,10 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     zone_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     zone_->setMinimumContentsLength(28);
     zone_->setEnabled(false);
+    return zone_prompt;
+}
 
-    // The status line is read with its text (a label's accessible name is its
-    // text unless one is set).
-    status_->setObjectName(QStringLiteral("status"));
-    status_->setWordWrap(true);
-
+QDialogButtonBox* PlaceDialog::make_buttons(const std::optional<Place>& zone_place) {
     const QString back_text =
         zone_place ? QStringLiteral("&Zurück zum Ort der Zeitzone (%1)").arg(zone_place->name)
                    : QStringLiteral("&Zurück zur Zeitzone, ohne Ort (%1)").arg(QString::fromUtf8(system_zone_.id()));
@@ -111,10 +124,13 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     take_->setObjectName(QStringLiteral("take"));
     take_->setAccessibleName(QStringLiteral("Ausgewählten Ort übernehmen"));
     take_->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setAccessibleName(QStringLiteral("Abbrechen"));
+    cancel_ = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setAccessibleName(QStringLiteral("Abbrechen"));
+    return buttons;
+}
 
+void PlaceDialog::lay_out(QLabel* prompt, QLabel* zone_prompt, QDialogButtonBox* buttons) {
     auto* zone_row = new QHBoxLayout;
     zone_row->addWidget(zone_prompt);
     zone_row->addWidget(zone_, 1);
@@ -132,19 +148,20 @@ PlaceDialog::PlaceDialog(std::shared_ptr<const PlaceSource> source, std::optiona
     setTabOrder(list_, zone_);
     setTabOrder(zone_, back_);
     setTabOrder(back_, take_);
-    setTabOrder(take_, cancel);
+    setTabOrder(take_, cancel_);
+}
 
+void PlaceDialog::wire() {
     // Enter in the field or the list comes to the default button, which
     // takes the selected match; on a button it presses that button.
     connect(take_, &QPushButton::clicked, this, &PlaceDialog::take_selected);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(back_, &QPushButton::clicked, this, &PlaceDialog::go_back_to_zone_place);
     connect(list_, &QListWidget::itemDoubleClicked, this, &PlaceDialog::take_selected);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PlaceDialog::show_zone);
     connect(zone_, &QComboBox::currentIndexChanged, this, &PlaceDialog::zone_chosen);
     connect(field_, &QLineEdit::textChanged, this, &PlaceDialog::search_changed);
     connect(search_, &QFutureWatcher<Search>::finished, this, &PlaceDialog::search_finished);
-    field_->setFocus();
 }
 
 PlaceDialog::~PlaceDialog() {

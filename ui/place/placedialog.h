@@ -25,6 +25,7 @@
 #include "place/place.h"
 
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -68,6 +69,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps of the constructor.
+    QLabel* make_field_and_list();
+    QLabel* make_zone_box();
+    QDialogButtonBox* make_buttons(const std::optional<Place>& zone_place);
+    void lay_out(QLabel* prompt, QLabel* zone_prompt, QDialogButtonBox* buttons);
+    void wire();
+
     void search_changed();
     void start_search();
     void search_finished();
@@ -87,6 +95,7 @@ private:
     QLabel* status_;
     QPushButton* take_;
     QPushButton* back_;
+    QPushButton* cancel_ = nullptr;
     QFutureWatcher<Search>* search_;
 
     QString searched_text_;     // the text of the running search

@@ -100,6 +100,87 @@ QList<QByteArray> zone_countries(const QByteArray& zone_id, const ZoneTables& ta
     return countries;
 }
 
+namespace {
+
+using FileId = std::function<QByteArray(const QByteArray&)>;
+
+// The zone of a country on the clock of the zone file target: the one that
+// is that file, or the country's only zone.
+const ZoneTabEntry* zone_of_country(const QByteArray& country, const QByteArray& target, const ZoneTables& tables,
+                                    const FileId& file_id) {
+    const ZoneTabEntry* only = nullptr;
+    int count = 0;
+    for (const ZoneTabEntry& entry : tables.zones) {
+        if (entry.country != country) continue;
+        if (entry.zone == target || file_id(entry.zone) == target) return &entry;
+        only = &entry;
+        ++count;
+    }
+    return count == 1 ? only : nullptr;
+}
+
+// The city of a link whose clock is one country's: the city a region's link
+// is named for ("Asia/Chongqing"), on the link's clock; else the city of
+// the country's zone on that clock.
+std::optional<std::size_t> city_in_country(const QByteArray& zone_id, const QByteArray& country,
+                                           const QByteArray& target, const ZoneTables& tables,
+                                           const std::vector<CityRecord>& cities, const FileId& file_id) {
+    const QList<QByteArray> components = zone_id.split('/');
+    if (components.size() >= 2 && is_region(components.first())) {
+        const NameKey name = name_key(last_name(zone_id));
+        std::optional<std::size_t> best;
+        for (std::size_t i = 0; i < cities.size(); ++i) {
+            const CityRecord& city = cities[i];
+            // The same name, or one letter apart ("Uzhgorod" and "Uzhhorod"),
+            // but not a word of a longer name ("Australia/South").
+            const std::optional<int> agree = city_agreement(name, city);
+            if (city.country != country || !agree || *agree == 1) continue;
+            if (file_id(city.zone) != target) continue;
+            if (!best || city.population > cities[*best].population) best = i;
+        }
+        if (best) return best;
+    }
+    const ZoneTabEntry* entry = zone_of_country(country, target, tables, file_id);
+    return entry ? city_of_entry(*entry, cities) : std::nullopt;
+}
+
+// Among several countries, the city that one part of a link's name chooses:
+// a zone of those countries so named ("Asmera" is Asmara's), else a city of
+// that very name, else the zone of the one country of that name or code
+// ("Jan Mayen" in "Svalbard & Jan Mayen", "Canada", "US", "GB-Eire"), which
+// decides even where that country has no zone on the link's clock (then no
+// city).  nullopt where this part decides nothing.
+std::optional<std::optional<std::size_t>> city_named_by(const QByteArray& part, const QList<QByteArray>& countries,
+                                         const QByteArray& target, const ZoneTables& tables,
+                                         const std::vector<CityRecord>& cities, const FileId& file_id) {
+    const NameKey name = name_key(QString::fromUtf8(part).replace(QLatin1Char('_'), QLatin1Char(' ')));
+    const ZoneTabEntry* zone = nullptr;
+    int zone_rank = std::numeric_limits<int>::max();
+    for (const ZoneTabEntry& entry : tables.zones) {
+        if (!countries.contains(entry.country)) continue;
+        const std::optional<int> agree = agreement(name, name_key(last_name(entry.zone)));
+        if (agree && *agree < zone_rank) zone = &entry, zone_rank = *agree;
+    }
+    if (zone) return city_of_entry(*zone, cities);
+    std::optional<std::size_t> city;
+    for (std::size_t i = 0; i < cities.size(); ++i) {
+        if (!countries.contains(cities[i].country) || city_agreement(name, cities[i]) != 0) continue;
+        if (!city || cities[i].population > cities[*city].population) city = i;
+    }
+    if (city) return std::optional<std::size_t>(city);
+    QList<QByteArray> named;
+    for (const QByteArray& country : countries) {
+        const std::optional<int> agree = agreement(name, name_key(tables.country_names.value(country)));
+        if (name.words.contains(QString::fromLatin1(country).toLower()) || (agree && *agree <= 1))
+            named.append(country);
+    }
+    if (named.size() != 1) return std::nullopt;
+    const ZoneTabEntry* entry = zone_of_country(named.first(), target, tables, file_id);
+    return entry ? city_of_entry(*entry, cities) : std::optional<std::size_t>();
+}
+
+}  // namespace
+
 std::optional<std::size_t> zone_city(const QByteArray& zone_id, const ZoneTables& tables,
                                      const std::vector<CityRecord>& cities,
                                      const std::function<QByteArray(const QByteArray&)>& file_id) {
@@ -108,74 +189,12 @@ std::optional<std::size_t> zone_city(const QByteArray& zone_id, const ZoneTables
     const QList<QByteArray> countries = zone_countries(zone_id, tables, file_id);
     if (countries.isEmpty()) return std::nullopt;
     const QByteArray target = file_id(zone_id);
-    // The zone of a country on the link's clock: the one the link points to,
-    // or the country's only zone.
-    const auto zone_of_country = [&](const QByteArray& country) -> const ZoneTabEntry* {
-        const ZoneTabEntry* only = nullptr;
-        int count = 0;
-        for (const ZoneTabEntry& entry : tables.zones) {
-            if (entry.country != country) continue;
-            if (entry.zone == target || file_id(entry.zone) == target) return &entry;
-            only = &entry;
-            ++count;
-        }
-        return count == 1 ? only : nullptr;
-    };
-    const QList<QByteArray> components = zone_id.split('/');
-
-    if (countries.size() == 1) {
-        // The city a region's link is named for ("Asia/Chongqing"), on the
-        // link's clock.
-        if (components.size() >= 2 && is_region(components.first())) {
-            const NameKey name = name_key(last_name(zone_id));
-            std::optional<std::size_t> best;
-            for (std::size_t i = 0; i < cities.size(); ++i) {
-                const CityRecord& city = cities[i];
-                // The same name, or one letter apart ("Uzhgorod" and "Uzhhorod"),
-                // but not a word of a longer name ("Australia/South").
-                const std::optional<int> agree = city_agreement(name, city);
-                if (city.country != countries.first() || !agree || *agree == 1) continue;
-                if (file_id(city.zone) != target) continue;
-                if (!best || city.population > cities[*best].population) best = i;
-            }
-            if (best) return best;
-        }
-        const ZoneTabEntry* entry = zone_of_country(countries.first());
-        return entry ? city_of_entry(*entry, cities) : std::nullopt;
-    }
+    if (countries.size() == 1) return city_in_country(zone_id, countries.first(), target, tables, cities, file_id);
 
     // Several countries: the link's own name chooses, from its last part on.
-    for (auto part = components.crbegin(); part != components.crend(); ++part) {
-        const NameKey name = name_key(QString::fromUtf8(*part).replace(QLatin1Char('_'), QLatin1Char(' ')));
-        // A zone of those countries so named ("Asmera" is Asmara's).
-        const ZoneTabEntry* zone = nullptr;
-        int zone_rank = std::numeric_limits<int>::max();
-        for (const ZoneTabEntry& entry : tables.zones) {
-            if (!countries.contains(entry.country)) continue;
-            const std::optional<int> agree = agreement(name, name_key(last_name(entry.zone)));
-            if (agree && *agree < zone_rank) zone = &entry, zone_rank = *agree;
-        }
-        if (zone) return city_of_entry(*zone, cities);
-        // A city of those countries of that very name.
-        std::optional<std::size_t> city;
-        for (std::size_t i = 0; i < cities.size(); ++i) {
-            if (!countries.contains(cities[i].country) || city_agreement(name, cities[i]) != 0) continue;
-            if (!city || cities[i].population > cities[*city].population) city = i;
-        }
-        if (city) return city;
-        // A country of that name or code ("Jan Mayen" in "Svalbard & Jan
-        // Mayen", "Canada", "US", "GB-Eire").
-        QList<QByteArray> named;
-        for (const QByteArray& country : countries) {
-            const std::optional<int> agree = agreement(name, name_key(tables.country_names.value(country)));
-            if (name.words.contains(QString::fromLatin1(country).toLower()) || (agree && *agree <= 1))
-                named.append(country);
-        }
-        if (named.size() == 1) {
-            const ZoneTabEntry* entry = zone_of_country(named.first());
-            return entry ? city_of_entry(*entry, cities) : std::nullopt;
-        }
-    }
+    const QList<QByteArray> components = zone_id.split('/');
+    for (auto part = components.crbegin(); part != components.crend(); ++part)
+        if (const auto decided = city_named_by(*part, countries, target, tables, cities, file_id)) return *decided;
     return std::nullopt;
 }
 
