@@ -56,6 +56,15 @@ QShortcut* add_export_shortcut(QWidget* window, std::function<void()> open) {
 ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(parent) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
+    add_intro(layout);
+    add_years(layout, shown_year);
+    add_choices(layout);
+    add_message(layout);
+    add_buttons(layout);
+    wire_and_focus();
+}
+
+void ExportYearsDialog::add_intro(QVBoxLayout* layout) {
     auto* intro = new QLabel(QStringLiteral("Die Hauptphasen des Mondes dieser Jahre werden als iCalendar-Datei "
                                             "gespeichert, mit den Finsternissen und Bahnpunkten, die unten "
                                             "gewählt sind:"),
@@ -66,7 +75,9 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     setAccessibleDescription(QStringLiteral("Die Hauptphasen des Mondes der gewählten Jahre werden als "
                                             "iCalendar-Datei gespeichert, auf Wunsch mit den Finsternissen "
                                             "und mit Perigäum und Apogäum."));
+}
 
+void ExportYearsDialog::add_years(QVBoxLayout* layout, int shown_year) {
     auto* years = new QGridLayout;
     from = year_box(shown_year, QStringLiteral("Erstes Jahr"), this);
     to = year_box(shown_year, QStringLiteral("Letztes Jahr"), this);
@@ -80,7 +91,9 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     years->addWidget(to, 0, 3);
     years->setColumnStretch(4, 1);
     layout->addLayout(years);
+}
 
+void ExportYearsDialog::add_choices(QVBoxLayout* layout) {
     // Beside the phases: the eclipses seen at the place, from first to last
     // contact, and the Moon's nearest and farthest points.
     eclipses = new QCheckBox(QStringLiteral("&Finsternisse"), this);
@@ -90,7 +103,9 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     apsides->setToolTip(QStringLiteral("Erdnächster und erdfernster Punkt der Mondbahn"));
     layout->addWidget(eclipses);
     layout->addWidget(apsides);
+}
 
+void ExportYearsDialog::add_message(QVBoxLayout* layout) {
     // No accessible name of its own: a label's text is its name, so that a
     // screen reader reads the reason, not a heading.
     message = new QLabel(this);
@@ -100,7 +115,9 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     message->setPalette(warning_palette);
     message->hide();
     layout->addWidget(message);
+}
 
+void ExportYearsDialog::add_buttons(QVBoxLayout* layout) {
     auto* buttons = new QDialogButtonBox(this);
     ok = buttons->addButton(QStringLiteral("&Weiter…"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
@@ -109,7 +126,9 @@ ExportYearsDialog::ExportYearsDialog(int shown_year, QWidget* parent) : QDialog(
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
 
+void ExportYearsDialog::wire_and_focus() {
     // The reason shows while typing, and goes as soon as the range is good.
     connect(from, &QSpinBox::textChanged, this, &ExportYearsDialog::show_range_error);
     connect(to, &QSpinBox::textChanged, this, &ExportYearsDialog::show_range_error);

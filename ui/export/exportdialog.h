@@ -31,6 +31,8 @@ class QFileDialog;
 class QMessageBox;
 class QProgressBar;
 
+class QVBoxLayout;
+
 namespace quendar {
 
 class ExportComputation;
@@ -62,6 +64,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps of the constructor, top to bottom.
+    void add_intro(QVBoxLayout* layout);
+    void add_years(QVBoxLayout* layout, int shown_year);
+    void add_choices(QVBoxLayout* layout);
+    void add_message(QVBoxLayout* layout);
+    void add_buttons(QVBoxLayout* layout);
+    void wire_and_focus();
+
     // The reason the boxes' years cannot be exported; empty if they can.
     QString range_error() const;
     void show_range_error();
