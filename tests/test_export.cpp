@@ -717,6 +717,26 @@ TEST(ExportFlow, TheWindowStaysLiveAndCancelStopsAtOnce) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+TEST(ExportFlow, OneAtATime) {
+    // A second Ctrl+E while an export runs starts no second one; once the
+    // first has ended, the next starts.
+    const PhaseFunction none = [](TDateTime, TDateTime) { return std::vector<PhaseEvent>{}; };
+    const auto end_by_escape = [](ExportFlow* flow) {
+        bool ended = false;
+        QObject::connect(flow, &ExportFlow::finished, [&] { ended = true; });
+        ASSERT_TRUE(test::wait_until([] { return QApplication::activeModalWidget() != nullptr; }));
+        qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+        ASSERT_TRUE(test::wait_until([&] { return ended; }));
+    };
+    ExportFlow* first = export_phases(nullptr, 2026, berlin, none);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(export_phases(nullptr, 2026, berlin, none), nullptr);
+    end_by_escape(first);
+    ExportFlow* next = export_phases(nullptr, 2026, berlin, none);
+    ASSERT_TRUE(next);
+    end_by_escape(next);
+}
+
 TEST(ExportComputation, WorkersComputeTheBitsOfOneThread) {
     // The real phases: the worker threads' floating-point environment and
     // the zones they use must give what the GUI thread gives, to the bit.

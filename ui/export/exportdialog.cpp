@@ -200,6 +200,12 @@ QString default_export_name(int first_year, int last_year) {
 
 namespace {
 
+// The flow under way, if any: one export at a time.
+QPointer<ExportFlow>& running_flow() {
+    static QPointer<ExportFlow> flow;
+    return flow;
+}
+
 // How long a computation runs before its progress shows.
 constexpr int progress_delay_ms = 400;
 
@@ -380,6 +386,7 @@ void ExportFlow::guarded(const std::function<void()>& step) noexcept {
 
 void ExportFlow::end() {
     if (std::exchange(ended_, true)) return;
+    if (running_flow() == this) running_flow() = nullptr;
     if (computation_) computation_->cancel();
     emit finished();
     deleteLater();
@@ -391,16 +398,6 @@ ExportFlow* export_phases(QWidget* parent, int shown_year, const QTimeZone& zone
         parent, shown_year, zone, [](TDateTime from, TDateTime to) { return principal_phases(from, to); }, place,
         library_sky_functions());
 }
-
-namespace {
-
-// The flow being computed, if any: one export at a time.
-QPointer<ExportFlow>& running_flow() {
-    static QPointer<ExportFlow> flow;
-    return flow;
-}
-
-}  // namespace
 
 void ExportFlow::bring_forward() {
     if (!progress_) return;
