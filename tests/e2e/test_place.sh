@@ -121,4 +121,22 @@ for kept in '; Notizen' '[Andere]' 'farbe=blau' '; bisher Wien' 'latitude=50.933
 done
 [ "$(grep -c '^\[Place\]' "$setting")" -eq 1 ] || fail "not one [Place] group: $(cat "$setting")"
 stop
+
+# A setting that is no regular file: a named pipe (whose opening would block
+# the start for ever) and a link to /dev/zero (endless).  The window comes,
+# says once why the zone's place is used, and the file is left as it was.
+for kind in fifo zero; do
+    step "a setting that is a $kind: the window starts, says why, and leaves it"
+    rm -f "$setting"
+    if [ "$kind" = fifo ]; then mkfifo "$setting"; else ln -s /dev/zero "$setting"; fi
+    start Europe/Berlin "$home"
+    said_why() { xdotool search --onlyvisible --pid "$quendar_pid" --name '^Quendar$' | wc -l | grep -qx 2; }
+    wait_for 20 said_why || {
+        import -window root "png:$work/$kind.png" 2>/dev/null
+        fail "no message about the $kind setting"
+    }
+    if [ "$kind" = fifo ]; then [ -p "$setting" ]; else [ -L "$setting" ]; fi || fail "the $kind setting was replaced"
+    xdotool key --clearmodifiers Return  # the message's OK
+    stop
+done
 echo "PASS"
