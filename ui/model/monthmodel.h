@@ -65,6 +65,9 @@ public:
     // The sources of the eclipses, apsides, the Moon's rises and sets and
     // what the place sees of them (the library's unless replaced by tests).
     void set_sky_functions(SkyFunctions sky);
+    // The sources in use, for the export to compute from the same ones.
+    const PhaseFunction& phase_function() const { return phase_function_; }
+    const SkyFunctions& sky_functions() const { return sky_functions_; }
     // The clock's zone while there is no place: the system's unless set.
     void set_time_zone(const QTimeZone& zone);
     // The place the Moon is seen from, with the zone of its clock; none by

@@ -236,7 +236,9 @@ void TForm1::export_shown_year() {
     std::optional<ExportPlace> place;
     if (const std::optional<Place>& shown = model_->place())
         place = ExportPlace{GeoPlace{shown->position.latitude, shown->position.longitude}, shown->name};
-    ExportFlow* flow = export_phases(this, mc1->date().year(), model_->zone(), place);
+    // From the model's own sources of the phases and the sky.
+    ExportFlow* flow = export_phases(this, mc1->date().year(), model_->zone(), model_->phase_function(), place,
+                                     model_->sky_functions());
     if (!flow) return;  // one is running: its progress came forward
     connect(flow, &ExportFlow::saved, this, [this](const QString& path) {
         shielded(failures_, [&] {
