@@ -610,8 +610,9 @@ TEST_F(PlaceSettingsTest, WhatIsNoRegularFileIsReportedAndLeftAlone) {
 
 TEST_F(PlaceSettingsTest, AReadOnlyFolderKeepsTheFileAsItWas) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    write_file(path(), "; mine\n");
     const QString folder = dir.filePath(QStringLiteral("quendar"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    write_file(path(), "; mine\n");
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     const std::optional<QString> message = PlaceSettings(path()).save(vienna());
