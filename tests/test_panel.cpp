@@ -689,9 +689,10 @@ TEST(Place, TheZoneGivesThePlaceAndItsClock) {
         EXPECT_TRUE(parts(*window.form).Panel1->toolTip().startsWith(QString::fromUtf8(c.panel)))
             << parts(*window.form).Panel1->toolTip().toStdString();
         // Without a place the days offer to pick one, and no file is written.
-        if (!place)
+        if (!place) {
             EXPECT_EQ(window.horizon(2026, 12, 24).toStdString(),
                       "Mondaufgang und -untergang: einen Ort wählen mit Alt+O");
+        }
         EXPECT_FALSE(QFile::exists(window.settings_file));
     }
 }

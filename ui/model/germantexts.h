@@ -98,7 +98,7 @@ struct DayFacts {
     // not noon within the hour (far east or west of the zone's meridian,
     // summer time), the tooltip says it.  Invalid: not said.
     QDateTime picture_local = {};
-    QStringList sky;  // the day's eclipses, perigee or apogee, a line each
+    QStringList sky = {};  // the day's eclipses, perigee or apogee, a line each
 };
 
 // Tooltip of a day cell, in three or four short lines, e.g.
