@@ -308,6 +308,45 @@ TEST(PhaseLine, MarksAreMadeWithThePhasesAndPaintOnlyDrawsThem) {
     EXPECT_GT(qGray(first.pixel(entry->x() + QuarterMarks::mark_size / 2, 41 / 2)), 90);
 }
 
+// An entry shows its full text as tooltip and is read as sentences: the
+// eclipse after a comma, not after a "·" (Orca: "Mittelpunkt"), and from
+// 2200 on why the time is missing as one sentence, without the tooltip's
+// line breaks and with Delta T spelt out.
+TEST(PhaseLine, EntriesAreReadAsSentences) {
+    const QTimeZone sydney("Australia/Sydney");
+    struct Case {
+        LocalPhase phase;
+        const char* note;
+        const char* tooltip;
+        const char* name;
+    };
+    const std::vector<Case> cases{
+        {{Quarter::FullMoon, QDateTime(QDate(2026, 3, 3), QTime(22, 38), sydney)}, " · Totale Mondfinsternis",
+         "Vollmond: Dienstag, 3. März 2026, 22:38 AEDT · Totale Mondfinsternis",
+         "Vollmond: Dienstag, 3. März 2026, 22:38 AEDT, Totale Mondfinsternis."},
+        {{Quarter::NewMoon, QDateTime(QDate(2200, 1, 16), QTime(13, 5), sydney)}, " · Totale Sonnenfinsternis",
+         "Neumond: Donnerstag, 16. Januar 2200 · Totale Sonnenfinsternis\n"
+         "Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT)\n"
+         "und die Bahn des Mondes nicht auf die Minute bekannt.",
+         "Neumond: Donnerstag, 16. Januar 2200, Totale Sonnenfinsternis. Ohne Uhrzeit: So weit voraus sind die "
+         "Erdrotation, Delta T, und die Bahn des Mondes nicht auf die Minute bekannt."},
+        {{Quarter::LastQuarter, QDateTime(QDate(9999, 12, 24), QTime(3, 0), sydney)}, "",
+         "Letztes Viertel: Freitag, 24. Dezember 9999\n"
+         "Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT)\n"
+         "und die Bahn des Mondes nicht auf die Minute bekannt.",
+         "Letztes Viertel: Freitag, 24. Dezember 9999. Ohne Uhrzeit: So weit voraus sind die "
+         "Erdrotation, Delta T, und die Bahn des Mondes nicht auf die Minute bekannt."},
+    };
+    QWidget panel;
+    const QuarterMarks marks;
+    for (const Case& c : cases) {
+        const PhaseNote note{PhaseNote::Eclipse::None, QString::fromUtf8(c.note)};
+        const PhaseEntry entry(&panel, marks, c.phase, note);
+        EXPECT_EQ(entry.full_text().toStdString(), c.tooltip);
+        EXPECT_EQ(entry.accessibleName().toStdString(), c.name);
+    }
+}
+
 // A paint event must not throw: with picture sheets that fail to load, the
 // entries draw their texts without marks, and the line reports the error
 // once, however often it is painted, and again for a new set of marks.
@@ -409,7 +448,7 @@ TEST_F(PanelWindow, FindsTheMonthsPhasesOncePerMonth) {
     EXPECT_EQ(entry_texts().join(QStringLiteral(" | ")).toStdString(),
               "1. 07:09 | 9. 01:52 | 17. 06:43 | 24. 02:28 | 30. 19:59");
     const PhaseEntry* full = parts(form).phases1->entries().at(3);
-    EXPECT_EQ(full->toolTip().toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
+    EXPECT_EQ(full->full_text().toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
 
     // Repaints, tooltips and other days of the month ask no more.
     form.show();
@@ -455,7 +494,7 @@ TEST_F(PanelWindow, FollowsTheSystemsTimeZone) {
     // main set TZ to New York; the window was given no zone.
     pick(2019, 7, 1);
     ASSERT_EQ(parts(form).phases1->entries().size(), 5);
-    EXPECT_EQ(parts(form).phases1->entries().back()->toolTip().toStdString(), "Neumond: Mittwoch, 31. Juli 2019, 23:12 EDT");
+    EXPECT_EQ(parts(form).phases1->entries().back()->full_text().toStdString(), "Neumond: Mittwoch, 31. Juli 2019, 23:12 EDT");
 }
 
 TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
@@ -614,7 +653,7 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     ASSERT_EQ(line->childCount(), 4);
     EXPECT_EQ(line->child(0)->role(), QAccessible::ListItem);
     EXPECT_EQ(line->child(0)->text(QAccessible::Name).toStdString(),
-              "Vollmond: Sonntag, 1. Februar 2026, 23:09 MEZ");
+              "Vollmond: Sonntag, 1. Februar 2026, 23:09 MEZ.");
     EXPECT_EQ(line->child(0)->text(QAccessible::Description), QString());
     QToolTip::hideText();
 }
@@ -661,7 +700,7 @@ struct PlacedWindow {
     }
     QStringList entries() const {
         QStringList texts;
-        for (const PhaseEntry* entry : parts(*form).phases1->entries()) texts << entry->toolTip();
+        for (const PhaseEntry* entry : parts(*form).phases1->entries()) texts << entry->full_text();
         return texts;
     }
     QString horizon(int year, int month, int day) {
@@ -703,10 +742,10 @@ TEST(Place, ThePicturesInstantOnTheClock) {
     struct Case { const char* zone; int year, month, day; const char* second_line; };
     for (const Case& c : std::vector<Case>{
              {"Europe/Berlin", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr)"},
-             {"Europe/Berlin", 2026, 7, 15, "Zunehmende Sichel · Mondalter 1,2 Tage (12 Uhr UT, hier 13:59 MESZ)"},
+             {"Europe/Berlin", 2026, 7, 15, "Zunehmende Sichel · Mondalter 1,2 Tage (12 Uhr TT, hier 13:59 MESZ)"},
              {"Pacific/Apia", 2026, 12, 9,
-              "Neumond · Mondalter 0,4 Tage (12 Uhr UT, hier 10. Dezember 00:59 +13)"},
-             {"America/New_York", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr UT, hier 06:59 EST)"}}) {
+              "Neumond · Mondalter 0,4 Tage (12 Uhr TT, hier 10. Dezember 00:59 +13)"},
+             {"America/New_York", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr TT, hier 06:59 EST)"}}) {
         PlacedWindow window(c.zone);
         parts(*window.form).mc1->setDate(QDate(c.year, c.month, c.day));
         EXPECT_EQ(parts(*window.form).model()->day_text(c.day).section(QLatin1Char('\n'), 1, 1).toStdString(),

@@ -198,7 +198,7 @@ TEST(MonthSky, SolarEclipsesHereAndElsewhere) {
     const MonthSky nowhere = month_sky(2026, 8, berlin, std::nullopt, {}, sky.functions());
     EXPECT_TRUE(nowhere.solar_here.empty());
     EXPECT_EQ(joined(sky_lines(nowhere, QDate(2026, 8, 12), berlin, std::nullopt)),
-              "Totale Sonnenfinsternis (anderswo auf der Erde)");
+              "Totale Sonnenfinsternis (nur in einem Teil der Erde zu sehen)");
 }
 
 // A full moon within 360,000 km is a Supermond, one beyond 405,000 km a
