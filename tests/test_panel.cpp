@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -37,6 +38,7 @@
 #include "sheet_test_support.h"
 #include "moon.h"
 #include "sheet/phaseline.h"
+#include "sheet/tooltips.h"
 #include "place/place.h"
 #include "place/placesettings.h"
 #include "qt_test_support.h"
@@ -306,6 +308,62 @@ TEST(PhaseLine, MarksAreMadeWithThePhasesAndPaintOnlyDrawsThem) {
     // The full moon's mark is drawn: light at its centre.
     const PhaseEntry* entry = line->entries().front();
     EXPECT_GT(qGray(first.pixel(entry->x() + QuarterMarks::mark_size / 2, 41 / 2)), 90);
+}
+
+// Text from files and users (a place's label in the settings file) is shown
+// as it is, never as rich text; other tooltips are left as they are.
+TEST(Tooltips, TextFromFilesIsShownAsItIs) {
+    for (const char* shown : {"Ort: Berlin, Deutschland · Zeitzone Europe/Berlin\nEinen anderen Ort wählen: Alt+O",
+                              "Ort: <h1>Groß</h1><font color=red>rot</font> · Zeitzone Europe/Berlin\nzwei  Leerzeichen",
+                              "<b>fett</b>", "a &lt; b", "Gespeichert: <i>x</i>.ics"}) {
+        const QString text = QString::fromUtf8(shown);
+        const QString tooltip = plain_tooltip(text);
+        if (!Qt::mightBeRichText(text)) {
+            EXPECT_EQ(tooltip, text);
+            continue;
+        }
+        QTextDocument document;
+        document.setHtml(tooltip);
+        EXPECT_EQ(document.toPlainText().toStdString(), shown);
+    }
+    // A widget's own tooltip goes the same way.
+    QWidget panel;
+    panel.resize(400, 40);
+    keep_tooltip_in_window(&panel);
+    panel.setToolTip(QStringLiteral("<h1>Groß</h1>"));
+    panel.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), panel.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&panel, &help);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText().toStdString(), "<h1>Groß</h1>");
+    QToolTip::hideText();
+}
+
+// A tooltip asked for near the window's right or lower edge is moved into
+// the window, which holds it on the screen also where Qt does not know the
+// window's place there (Wayland).
+TEST(Tooltips, StayInsideTheWindow) {
+    QWidget window;
+    window.resize(865, 622);
+    auto* sheet = new QWidget(&window);
+    sheet->setGeometry(0, 0, 865, 581);
+    window.show();
+    const QString text = QStringLiteral("Mittwoch, 12. August 2026 · Neumond um 19:37 MESZ · Partielle Sonnenfinsternis\n"
+                                        "Neumond · Mondalter 0,0 Tage (12 Uhr TT, hier 13:59 MESZ)\nzwei\ndrei\nvier");
+    const QFontMetrics metrics(QToolTip::font());
+    const int width = metrics.horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    for (const QPoint at : {QPoint(40, 120), QPoint(800, 150), QPoint(860, 575), QPoint(300, 570)}) {
+        const QPoint p = tooltip_position(sheet, sheet->mapToGlobal(at), text) + QPoint(2, 16) - origin;
+        EXPECT_GE(p.x(), 0) << at.x() << "," << at.y();
+        EXPECT_LE(p.x() + width, 865) << at.x() << "," << at.y();
+        EXPECT_GE(p.y(), 0) << at.x() << "," << at.y();
+        EXPECT_LE(p.y() + 5 * metrics.height(), 622) << at.x() << "," << at.y();
+        if (at.x() + 2 + width + 8 <= 865 && at.y() < 400) {
+            EXPECT_EQ(p, at + QPoint(2, 16));  // room: where Qt puts it
+        }
+    }
 }
 
 // An entry shows its full text as tooltip and is read as sentences: the

@@ -6,13 +6,13 @@
 #include <QWindow>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QToolTip>
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "model/phase_pictures.h"
+#include "sheet/tooltips.h"
 
 namespace quendar {
 
@@ -89,7 +89,7 @@ PhaseEntry::PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPh
 
 bool PhaseEntry::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), full_text_, this, rect());
+        show_tooltip(this, static_cast<QHelpEvent*>(event)->globalPos(), full_text_, rect());
         return true;
     }
     return QWidget::event(event);
