@@ -48,7 +48,9 @@ protected:
 
 QString plain_tooltip(const QString& text) {
     if (!Qt::mightBeRichText(text)) return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+    // white-space:pre keeps the lines and spaces and wraps nowhere, as the
+    // plain text would be shown (Qt word-wraps a rich text tooltip).
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QPoint tooltip_position(const QWidget* widget, QPoint global_pos, const QString& text) {
