@@ -43,11 +43,11 @@ struct PhaseExport {
     // What goes in beside the phases (skyexport.h), and the place the
     // eclipses are seen from; nothing by default.
     SkyExportChoice sky{false, false};
-    std::optional<ExportPlace> place;
+    std::optional<ExportPlace> place = {};
     // Where the eclipses and apsides come from: the model's sky interface,
     // library_sky_functions() for the real ones or stand-ins (tests), as the
     // phases are given to phases_icalendar.  A search left empty is not made.
-    SkyFunctions sky_functions;
+    SkyFunctions sky_functions = {};
 };
 
 // Called with each year before its phases are computed; returning false
