@@ -19,7 +19,9 @@ namespace quendar {
 // Writes a file's content into device (a QSaveFile opened for writing,
 // unbuffered, so that a short write shows at once); returns false when it
 // could not (the device's errorString tells why, if it knows).  A QPdfWriter
-// or a QTextStream can be made on the device.
+// or a QTextStream can be made on the device; the painting must have ended
+// when content returns.  An exception from content leaves the old file as
+// it was, and no partial file, and goes on to the caller.
 using FileContent = std::function<bool(QIODevice& device)>;
 
 // Writes path at once, as above.  nullopt on success; otherwise the reason
