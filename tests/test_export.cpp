@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -470,6 +471,25 @@ TEST(AtomicWrite, ReplacesTheOldFileAndLeavesNothingElse) {
     EXPECT_EQ(write_file_atomically(path, data), std::nullopt);
     EXPECT_EQ(read_file(path), data);
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("Mondphasen-2026.ics")});
+}
+
+TEST(AtomicWrite, AContentThatFailsOrThrowsLeavesTheOldFile) {
+    // The content callback, as the printed PDF uses it: half written, then
+    // refused or thrown out of.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Mondphasen.pdf"));
+    write_old(path, "old");
+    const FileContent refused = [](QIODevice& device) { return device.write("half") < 0; };
+    const auto failure = write_file_atomically(path, refused);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(failure_head(path))) << failure->toStdString();
+    const FileContent throwing = [](QIODevice& device) -> bool {
+        device.write("half");
+        throw std::runtime_error("kein Papier");
+    };
+    EXPECT_THROW(write_file_atomically(path, throwing), std::runtime_error);
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("Mondphasen.pdf")});
 }
 
 TEST(AtomicWrite, ImpossiblePathsFailWithAGermanReasonAndNoFile) {
