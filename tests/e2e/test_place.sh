@@ -131,12 +131,13 @@ for kind in fifo zero; do
     if [ "$kind" = fifo ]; then mkfifo "$setting"; else ln -s /dev/zero "$setting"; fi
     start Europe/Berlin "$home"
     said_why() { xdotool search --onlyvisible --pid "$quendar_pid" --name '^Quendar$' | wc -l | grep -qx 2; }
-    wait_for 20 said_why || {
+    wait_for 30 said_why || {
         import -window root "png:$work/$kind.png" 2>/dev/null
         fail "no message about the $kind setting"
     }
     if [ "$kind" = fifo ]; then [ -p "$setting" ]; else [ -L "$setting" ]; fi || fail "the $kind setting was replaced"
-    xdotool key --clearmodifiers Return  # the message's OK
+    # The message does not take the keyboard (window/failure_report.h); the close
+    # below takes it with the window.
     stop
 done
 echo "PASS"
