@@ -24,9 +24,9 @@ namespace {
 void compose(benchmark::State& state, qreal ratio) {
     const quendar::PictureSheets sheets = quendar::load_picture_sheets();
     const quendar::AgeFunction age = [](quendar::TDateTime t) { return quendar::moon_age(t); };
-    const quendar::TDateTime december_2003 = quendar::EncodeDate(2003, 12, 5);
     for (auto _ : state) {
-        QImage sheet = quendar::compose_month_sheet(QSize(865, 581), ratio, december_2003, sheets, age);
+        const std::vector<quendar::DayPhase> days = quendar::month_day_phases(2003, 12, age);
+        QImage sheet = quendar::compose_month_sheet(QSize(865, 581), ratio, 2003, 12, sheets, days);
         benchmark::DoNotOptimize(sheet);
     }
 }

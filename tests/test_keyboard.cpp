@@ -27,6 +27,7 @@
 #include "picker/datepicker.h"
 #include "model/germantexts.h"
 #include "sheet/monthsheet.h"
+#include "sheet_test_support.h"
 #include "moon.h"
 #include "sheet/phaseline.h"
 #include "qt_test_support.h"
@@ -141,7 +142,7 @@ protected:
         return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
     }
     QImage sheet_of(QDate date) {
-        return compose_month_sheet(QSize(865, 581), 1.0, to_datetime(date), parts(form).image1->Picture(),
+        return test::month_sheet_of(QSize(865, 581), 1.0, to_datetime(date), parts(form).image1->Picture(),
                                    [](TDateTime t) { return moon_age(t); });
     }
     bool shows(const std::function<bool(const QImage&)>& as_expected) {

@@ -34,6 +34,7 @@
 #include "model/monthmodel.h"
 #include "model/monthevents.h"
 #include "sheet/monthsheet.h"
+#include "sheet_test_support.h"
 #include "moon.h"
 #include "sheet/phaseline.h"
 #include "place/place.h"
@@ -244,8 +245,20 @@ TEST(DayFacts, LightAndDistanceAtThePicturesInstant) {
 
 // --- the phase line -----------------------------------------------------------
 
+namespace {
+
+// The marks of sheets, made at both ratios.
+QuarterMarks marks_of(const PictureSheets& sheets) {
+    QuarterMarks marks([sheets](qreal) { return sheets; });
+    marks.make(1.0);
+    marks.make(2.0);
+    return marks;
+}
+
+}  // namespace
+
 TEST(QuarterMarks, RoundPhotographsOfTheFourQuarters) {
-    const QuarterMarks marks = make_quarter_marks(load_picture_sheets());
+    const QuarterMarks marks = marks_of(load_picture_sheets());
     const auto grey = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); };
     for (qreal ratio : {1.0, 2.0}) {
         const int n = static_cast<int>(16 * ratio);
@@ -266,6 +279,33 @@ TEST(QuarterMarks, RoundPhotographsOfTheFourQuarters) {
         EXPECT_GT(grey(first, c + quarter, c), grey(first, c - quarter, c) + 50);
         EXPECT_GT(grey(last, c - quarter, c), grey(last, c + quarter, c) + 50);
     }
+}
+
+// The marks are made with the phases, at the line's pixel ratio, and a
+// paint only draws them: the picture sheets are asked for once, not by the
+// paints that follow.
+TEST(PhaseLine, MarksAreMadeWithThePhasesAndPaintOnlyDrawsThem) {
+    int asked = 0;
+    QWidget panel;
+    panel.resize(500, 41);
+    auto* line = new PhaseLine(&panel, QuarterMarks([&asked](qreal) {
+                                   ++asked;
+                                   return load_picture_sheets();
+                               }));
+    line->setGeometry(0, 0, 500, 41);
+    EXPECT_EQ(asked, 0);
+    const QTimeZone utc = QTimeZone::utc();
+    line->set_phases(QStringLiteral("Dezember 2026"),
+                     {{Quarter::FullMoon, QDateTime(QDate(2026, 12, 24), QTime(1, 28), utc)}});
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(line->marks().at(Quarter::FullMoon, line->devicePixelRatioF()).isNull());
+    panel.show();
+    const QImage first = panel.grab().toImage();
+    panel.grab();
+    EXPECT_EQ(asked, 1);
+    // The full moon's mark is drawn: light at its centre.
+    const PhaseEntry* entry = line->entries().front();
+    EXPECT_GT(qGray(first.pixel(entry->x() + QuarterMarks::mark_size / 2, 41 / 2)), 90);
 }
 
 // A paint event must not throw: with picture sheets that fail to load, the
@@ -466,7 +506,7 @@ TEST_F(PanelWindow, AFailingPhaseSearchLeavesTheSheetAndIsReportedOnce) {
     ASSERT_TRUE(wait_until([&] { return boxes.texts.size() == 1; }));
     EXPECT_EQ(boxes.texts[0], QString::fromUtf8(EInvalidOp("Ungültige Gleitkommaoperation").what()));
     // The sheet of February is there, whole.
-    const QImage february = compose_month_sheet(QSize(865, 581), 1.0, EncodeDate(2004, 2, 10), sheets(),
+    const QImage february = test::month_sheet_of(QSize(865, 581), 1.0, EncodeDate(2004, 2, 10), sheets(),
                                                 [](TDateTime t) { return moon_age(t); });
     EXPECT_TRUE(wait_until([&] { return client() == february; }));
     EXPECT_TRUE(tooltip_of_day(11).startsWith(QStringLiteral("Mittwoch, 11. Februar 2004\n")));
@@ -756,16 +796,16 @@ TEST(Place, SydneySeesTheMoonTurned) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     parts(form).mc1->setDate(QDate(2026, 12, 15));
     const auto age = [](TDateTime t) { return moon_age(t); };
-    const QImage south = compose_month_sheet(QSize(865, 581), 1.0, EncodeDate(2026, 12, 15),
+    const QImage south = test::month_sheet_of(QSize(865, 581), 1.0, EncodeDate(2026, 12, 15),
                                              turned_pictures(sheets()), age);
     const auto grab = [&] {
         return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
     };
     EXPECT_TRUE(wait_until([&] { return grab() == south; }));
-    const QuarterMarks south_marks = make_quarter_marks(turned_pictures(sheets()));
-    for (qreal ratio : {1.0, 2.0})
-        for (Quarter q : {Quarter::FirstQuarter, Quarter::LastQuarter})
-            EXPECT_EQ(parts(form).phases1->marks().at(q, ratio), south_marks.at(q, ratio));
+    const QuarterMarks south_marks = marks_of(turned_pictures(sheets()));
+    const qreal ratio = parts(form).phases1->devicePixelRatioF();
+    for (Quarter q : {Quarter::FirstQuarter, Quarter::LastQuarter})
+        EXPECT_EQ(parts(form).phases1->marks().at(q, ratio), south_marks.at(q, ratio));
 }
 
 // What a screen reader is told when the month changes: the shown month's

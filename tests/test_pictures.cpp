@@ -1,6 +1,6 @@
 // The rule from the Moon's age to a phase picture, and the picture sheets
 // themselves (ui/moon_phases.png and ui/moon_phases@2x.png).
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 
 #include "fpmath.h"
 

@@ -239,6 +239,23 @@ TEST(MonthModelSky, TooltipsOfTheDayAndTheFullMoon) {
         if (&other != &note) EXPECT_EQ(other.eclipse, PhaseNote::Eclipse::None);
 }
 
+// The day tooltips' moonrises and moonsets come from the model's injected
+// horizon, and a day without either from its altitude: none from the library.
+TEST(MonthModelSky, TheHorizonLineComesFromTheInjectedSky) {
+    FakeSky sky;
+    sky.horizon = {{HorizonCrossing::Rise, tt_utc(2026, 3, 5, 18, 7)}};
+    sky.moon_up_at_start = true;
+    MonthModel model;
+    model.set_clock(Place{QStringLiteral("Berlin"), {}, {52.52, 13.4}, berlin, Place::Origin::Picked}, berlin);
+    model.set_sky_functions(sky.functions());
+    model.set_date(QDate(2026, 3, 15));
+    ASSERT_EQ(model.horizon_events().size(), 1u);
+    const std::string fifth = model.day_text(5).toStdString();
+    EXPECT_NE(fifth.find("Mondaufgang 19:07 · kein Monduntergang (Berlin, MEZ)"), std::string::npos) << fifth;
+    const std::string sixth = model.day_text(6).toStdString();
+    EXPECT_NE(sixth.find("Mond den ganzen Tag über dem Horizont (Berlin, MEZ)"), std::string::npos) << sixth;
+}
+
 // A failing search is reported once and leaves the month without eclipses,
 // not without its days.
 TEST(MonthModelSky, AFailureLeavesTheRestOfTheMonth) {

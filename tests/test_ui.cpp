@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "window/compat/canvas.h"
+#include "sheet/canvas.h"
 #include "datetime.h"
 #include "window/failure_report.h"
 #include "fpmath.h"
 #include "model/germantexts.h"
 #include "sheet/monthsheet.h"
+#include "sheet_test_support.h"
 #include "moon.h"
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 #include "sheet/phaseline.h"
 #include "window/uquendar.h"
 
@@ -53,7 +54,7 @@ const PictureSheets& sheets() {
 long double real_age(TDateTime t) { return moon_age(t); }
 
 QImage sheet_of(int year, int month, int day, qreal ratio = 1.0) {
-    return compose_month_sheet(sheet_size, ratio,
+    return test::month_sheet_of(sheet_size, ratio,
                                EncodeDate(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
                                           static_cast<std::uint16_t>(day)),
                                sheets(), real_age);
@@ -190,16 +191,14 @@ TEST(Canvas, TextOutPlacesTheCharacterCellAndFillsOnlyWithASolidBrush) {
 
 // --- calendar arithmetic ---------------------------------------------------
 
-TEST(SheetCalendar, LeapYearsAndMonthLengths) {
-    for (auto [year, leap] : std::vector<std::pair<int, bool>>{
-             {2000, true}, {2004, true}, {1600, true}, {1900, false}, {2003, false}, {2100, false}})
-        EXPECT_EQ(is_leap_year(year), leap) << year;
-
-    struct Case { bool leap; int month, days; };
-    for (const Case& c : std::vector<Case>{{false, 1, 31}, {false, 2, 28}, {true, 2, 29}, {false, 4, 30},
-                                           {true, 9, 30}, {false, 12, 31}, {false, 0, 0}, {true, 13, 0},
-                                           {false, -1, 0}})
-        EXPECT_EQ(days_in_month(c.leap, c.month), c.days) << c.leap << " " << c.month;
+TEST(SheetCalendar, MonthLengthsFollowTheGregorianLeapYears) {
+    struct Case { int year, month, days; };
+    for (const Case& c : std::vector<Case>{{2000, 2, 29}, {2004, 2, 29}, {1600, 2, 29}, {1900, 2, 28},
+                                           {2003, 2, 28}, {2100, 2, 28}, {2003, 1, 31}, {2003, 4, 30},
+                                           {2004, 9, 30}, {2003, 12, 31}}) {
+        EXPECT_EQ(MonthGrid(c.year, c.month).days(), c.days) << c.year << "-" << c.month;
+        EXPECT_EQ(month_day_phases(c.year, c.month, real_age).size(), static_cast<std::size_t>(c.days));
+    }
 }
 
 TEST(SheetCalendar, FirstCellIsTheSameForEveryDayOfAMonth) {
@@ -208,7 +207,7 @@ TEST(SheetCalendar, FirstCellIsTheSameForEveryDayOfAMonth) {
     // Monday: both leave the first row empty.
     for (const Case& c : std::vector<Case>{{2003, 6, 7}, {2003, 12, 8}, {2003, 7, 2}, {2003, 3, 6},
                                            {2004, 2, 7}, {2000, 1, 6}}) {
-        const int days = days_in_month(is_leap_year(c.year), c.month);
+        const int days = QDate(c.year, c.month, 1).daysInMonth();
         for (int d = 1; d <= days; ++d) {
             const TDateTime t = EncodeDate(static_cast<std::uint16_t>(c.year), static_cast<std::uint16_t>(c.month),
                                            static_cast<std::uint16_t>(d));
@@ -411,7 +410,7 @@ TEST(MonthSheet, DayPositionsNumbersAndColours) {
 
 TEST(MonthSheet, PicturesOfJanuary2000ComeFromTheSheet) {
     std::vector<DayPhase> phases;
-    const QImage s = compose_month_sheet(sheet_size, 1.0, EncodeDate(2000, 1, 1), sheets(), real_age, &phases);
+    const QImage s = test::month_sheet_of(sheet_size, 1.0, EncodeDate(2000, 1, 1), sheets(), real_age, &phases);
     ASSERT_EQ(phases.size(), 31u);
     // January 2000 begins on a Saturday, in cell 6.
     for (auto [day, picture] : std::vector<std::pair<int, int>>{{1, 23}, {6, 27}, {7, 0}, {20, 13}, {21, 14}}) {
@@ -427,7 +426,7 @@ TEST(MonthSheet, AgesAreAskedOnceADayAtNoonInOrder) {
         asked.push_back(t);
         return moon_age(t);
     };
-    compose_month_sheet(sheet_size, 1.0, EncodeDate(2004, 2, 17) + 0.75, sheets(), recording);
+    test::month_sheet_of(sheet_size, 1.0, EncodeDate(2004, 2, 17) + 0.75, sheets(), recording);
     ASSERT_EQ(asked.size(), 29u);
     for (int d = 1; d <= 29; ++d) EXPECT_EQ(asked[d - 1], EncodeDate(2004, 2, d) + 0.5) << d;
 }
@@ -435,14 +434,14 @@ TEST(MonthSheet, AgesAreAskedOnceADayAtNoonInOrder) {
 TEST(MonthSheet, EveryDateOfAMonthGivesTheSameSheet) {
     const QImage fifth = sheet_of(2003, 12, 5);
     EXPECT_EQ(fifth, sheet_of(2003, 12, 31));
-    EXPECT_EQ(fifth, compose_month_sheet(sheet_size, 1.0, EncodeDate(2003, 12, 5) + 0.9, sheets(), real_age));
+    EXPECT_EQ(fifth, test::month_sheet_of(sheet_size, 1.0, EncodeDate(2003, 12, 5) + 0.9, sheets(), real_age));
     EXPECT_NE(fifth, sheet_of(2004, 1, 5));
 }
 
 TEST(MonthSheet, TheMonthsAtBothEndsOfThePickersRangeCompose) {
     for (QDate date : {QDate(1752, 9, 14), QDate(9999, 12, 31)}) {
         std::vector<DayPhase> phases;
-        EXPECT_NO_THROW(compose_month_sheet(sheet_size, 1.0, to_datetime(date), sheets(), real_age, &phases))
+        EXPECT_NO_THROW(test::month_sheet_of(sheet_size, 1.0, to_datetime(date), sheets(), real_age, &phases))
             << date.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(phases.size(), 30u + (date.month() == 12));
     }
@@ -456,7 +455,7 @@ TEST(MonthSheet, AFailingAgeFunctionYieldsNoImage) {
     };
     std::vector<DayPhase> phases{{1.0L, 1}};
     try {
-        compose_month_sheet(sheet_size, 1.0, EncodeDate(2003, 12, 5), sheets(), failing, &phases);
+        test::month_sheet_of(sheet_size, 1.0, EncodeDate(2003, 12, 5), sheets(), failing, &phases);
         ADD_FAILURE() << "no exception";
     } catch (const EMathError& e) {
         EXPECT_STREQ(e.what(), EOverflow("Überlauf bei der Mondposition").what());
@@ -467,7 +466,7 @@ TEST(MonthSheet, AFailingAgeFunctionYieldsNoImage) {
 
 TEST(MonthSheet, DoubleDensityKeepsTheLayoutAndUsesTheLargePictures) {
     std::vector<DayPhase> phases;
-    const QImage s = compose_month_sheet(sheet_size, 2.0, EncodeDate(2000, 1, 1), sheets(), real_age, &phases);
+    const QImage s = test::month_sheet_of(sheet_size, 2.0, EncodeDate(2000, 1, 1), sheets(), real_age, &phases);
     EXPECT_EQ(s.size(), QSize(1730, 1162));
     EXPECT_EQ(s.devicePixelRatio(), 2.0);
     // Lines are one logical pixel, two device pixels, wide.
@@ -626,7 +625,7 @@ TEST_F(MainWindow, ShowingTheWindowShowsTodaysMonth) {
     show_window();
     const QDate today = to_qdate(Date());
     EXPECT_EQ(parts(form).mc1->date(), today);
-    EXPECT_TRUE(shows(compose_month_sheet(sheet_size, 1.0, to_datetime(today), sheets(), real_age)));
+    EXPECT_TRUE(shows(test::month_sheet_of(sheet_size, 1.0, to_datetime(today), sheets(), real_age)));
 }
 
 TEST_F(MainWindow, PickerChangeRedrawsTheNewMonthAtOnce) {

@@ -11,7 +11,7 @@
 // /usr/share/marble/data/maps/moon/clementine/clementine.jpg.
 // SHEET is written as the 602 x 315 sheet and SHEET2X as the same sheet at
 // twice the size (1204 x 630), both as 8-bit greyscale PNG, in the layout of
-// ui/sheet/phase_pictures.h.
+// ui/model/phase_pictures.h.
 //
 // With --icons it writes the icon, the full Moon of picture 14, in each of the
 // hicolor sizes as ICONDIR/hicolor/<n>x<n>/apps/quendar.png (8-bit RGBA):
@@ -40,7 +40,7 @@
 #include <numbers>
 #include <vector>
 
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "datetime.h"
 #include "moon.h"
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 
 namespace {
 

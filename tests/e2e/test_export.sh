@@ -82,7 +82,10 @@ start_x11_session || fail "$x11_error"
 echo "display $DISPLAY"
 
 step "start the program"
-env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME -u XDG_DOCUMENTS_DIR \
+# On one core, so that the thousand years below take seconds on any machine
+# (about 7 s of one core's time with the eclipses and apsides) and Escape
+# comes while they are computed.
+taskset -c 0 env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME -u XDG_DOCUMENTS_DIR \
     HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
     "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
@@ -149,6 +152,7 @@ wait_for 20 window_named 'Mondphasen exportieren' || fail "Ctrl+E opened no dial
 xdotool type --delay 40 2000
 xdotool key Tab
 xdotool type --delay 40 2999
+xdotool key alt+p
 xdotool key Return
 wait_for 20 window_named 'Mondphasen speichern' || fail "Enter in the years' dialog opened no save dialog"
 sleep 1
@@ -157,11 +161,21 @@ wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still
 wait_for 20 window_named 'Mondphasen exportieren' || fail "no progress for a thousand years"
 sleep 0.5
 shot progress.png
-xdotool key Escape
-wait_for 20 window_gone 'Mondphasen exportieren' || fail "Escape did not cancel the export"
-sleep 0.5
-[ -e "$home/Documents/Mondphasen-2000-2999.ics" ] && fail "a cancelled export wrote its file"
-[ "$(ls -A "$home/Documents")" = Mondphasen-2026.ics ] || fail "a cancelled export left $(ls -A "$home/Documents")"
+long_file=$home/Documents/Mondphasen-2000-2999.ics
+if window_named 'Mondphasen exportieren'; then
+    xdotool key Escape
+    wait_for 20 window_gone 'Mondphasen exportieren' || fail "Escape did not cancel the export"
+    sleep 0.5
+    [ -e "$long_file" ] && fail "a cancelled export wrote its file"
+    [ "$(ls -A "$home/Documents")" = Mondphasen-2026.ics ] || fail "a cancelled export left $(ls -A "$home/Documents")"
+else
+    # A machine that computed the thousand years before Escape: the file is
+    # then whole, and the cancel is not tried.
+    echo "the export ended before Escape; its file must be complete"
+    wait_for 20 test -e "$long_file" || fail "the finished export wrote no file"
+    [ "$(tail -c 15 "$long_file" | tr -d '\r\n')" = END:VCALENDAR ] || fail "the finished export's file is not whole"
+    rm -f "$long_file"
+fi
 
 step "Qt's save dialog left no state of its own: nothing but the exports under the home"
 left=$(cd "$home" && find . -type f | sort)

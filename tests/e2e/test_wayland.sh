@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end test of the window made larger than its one size: on a real
-# Wayland compositor, Debian's weston (its X11 backend, inside Xvfb), where
-# Qt's own title bar offers maximize, and on X11 without a window manager,
+# Wayland compositor, Debian's weston (its X11 backend, inside Xvfb),
+# maximized by weston's key, and on X11 without a window manager,
 # where the X server gives the window any size, as a window manager that
 # ignores the size hints does.  The program must live, draw the month sheet at
 # its size in the middle of the larger window, and be as before once the
@@ -91,10 +91,12 @@ expect_sheet wayland_normal
 normal_x=$x normal_y=$y
 running "$quendar_pid" || fail "Quendar ended: $(cat "$work/quendar.log")"
 
-step "maximize by the title bar's button"
-# Qt's title bar: the maximize button 38 pixels left of the client area's
-# right edge, 16 above its top.
-xdotool mousemove $((normal_x + 865 - 38)) $((normal_y - 16)) click 1 mousemove 4 990
+step "maximize by weston's key (Super+Shift+M)"
+# By the key rather than a click on Qt's title bar: weston's X11 backend
+# places its pointer by the motion it has seen, which lags the X pointer
+# that xdotool warps by an amount that depends on the pointer's earlier
+# moves, so that a click aimed at the maximize button may land beside it.
+xdotool mousemove 4 990 key super+shift+m
 moved() { import -window root "$work/wayland_maximized.png" 2>/dev/null && sheet_at "$work/wayland_maximized.png" &&
           [ "$x,$y" != "$normal_x,$normal_y" ]; }
 wait_for 30 moved || { cat "$work/quendar.log"; running "$quendar_pid" || fail "Quendar died: $(cat "$work/quendar.log")"

@@ -109,8 +109,6 @@ private:
 
 void announce(QWidget* window, const QString& text) { Announcements::of(window)->send_later(text); }
 
-void withdraw_announcement(QWidget* window) { Announcements::of(window)->withdraw(); }
-
 void announce_month(QWidget* window, const QString& title, const QString& text, bool sheet_reads_it) {
     Announcements* announcements = Announcements::of(window);
     if (announcements->month == title) return;

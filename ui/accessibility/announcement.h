@@ -27,9 +27,6 @@ struct Place;
 // (several calls in the meantime tell the last text once).
 void announce(QWidget* window, const QString& text);
 
-// Takes back what the window announced last, if it is still there.
-void withdraw_announcement(QWidget* window);
-
 // The window shows the month titled title, described by text (its title and
 // principal phases).  Another month than the one shown before is announced,
 // unless the sheet reads it (the focused sheet reads the new month's title

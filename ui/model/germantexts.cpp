@@ -44,6 +44,18 @@ QString picture_instant(const DayFacts& facts, QDate day) {
 
 }  // namespace
 
+const std::array<std::string_view, 13> month_names = {
+    "", "Januar", "Februar", "März", "April", "Mai", "Juni",
+    "Juli", "August", "September", "Oktober", "November", "Dezember"};
+
+const std::array<std::string_view, 7> weekday_names = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+
+QString sheet_title(int year, int month) {
+    const std::string_view name = month_names.at(static_cast<std::size_t>(month));
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QLatin1Char(' ') +
+           QString::number(year);
+}
+
 QString phase_name(int picture) {
     if (picture == 0) return QStringLiteral("Neumond");
     if (picture <= 6) return QStringLiteral("Zunehmende Sichel");

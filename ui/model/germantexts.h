@@ -1,8 +1,7 @@
 // Every German text the window builds from the astronomy: phase names, the
 // phase line's entries, the day tooltips (which are also the days' names for
-// screen readers), dates, clock times and zone names.  The sheet's own
-// labels (month names, weekday abbreviations, the title) stay with the sheet
-// in monthsheet.h.
+// screen readers), dates, clock times and zone names, and the sheet's own
+// labels (month names, weekday abbreviations, the title).
 #pragma once
 
 #include <QDate>
@@ -10,13 +9,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <exception>
+#include <string_view>
 #include <vector>
 
+#include "model/dayphases.h"
 #include "model/monthevents.h"
-#include "sheet/monthsheet.h"
 
 namespace quendar {
+
+// German month names, indexed 1..12 (index 0 is empty), and weekday
+// abbreviations, indexed by the sheet's grid column 0 (Sunday) .. 6
+// (Saturday).  UTF-8.
+extern const std::array<std::string_view, 13> month_names;
+extern const std::array<std::string_view, 7> weekday_names;
+
+// Title of the sheet, e.g. "Dezember 2003".
+QString sheet_title(int year, int month);
 
 // German name of the phase that picture 0..27 shows.
 QString phase_name(int picture);

@@ -5,7 +5,6 @@
 #include "horizon.h"
 #include "model/civiltime.h"
 #include "moon.h"
-#include "sheet/phase_pictures.h"
 #include "phases.h"
 
 namespace quendar {
@@ -145,13 +144,10 @@ const std::vector<LocalPhase>& MonthModel::phases() const {
 const std::vector<LocalHorizonEvent>& MonthModel::horizon_events() const {
     if (horizon_) return *horizon_;
     horizon_.emplace();
-    if (!place_ || date_.year() >= first_untimed_year) return *horizon_;
+    if (!place_ || date_.year() >= first_untimed_year || !sky_functions_.horizon) return *horizon_;
     try {
         const GeoPlace geo{place_->position.latitude, place_->position.longitude};
-        horizon_ = month_horizon_events(date_.year(), date_.month(), zone(), geo,
-                                        [](const GeoPlace& at, TDateTime from, TDateTime to) {
-                                            return moon_rises_and_sets(at, from, to);
-                                        });
+        horizon_ = month_horizon_events(date_.year(), date_.month(), zone(), geo, sky_functions_.horizon);
     } catch (...) {
         horizon_->clear();
         computed_failure(message_of(std::current_exception()));
@@ -187,10 +183,10 @@ QString MonthModel::horizon_text(QDate date) const {
     for (const LocalHorizonEvent& event : horizon_events())
         if (event.local.date() == date) day.events.push_back(event);
     const QDateTime noon(date, QTime(12, 0), zone());
-    if (day.events.empty()) {
+    if (day.events.empty() && sky_functions_.moon_altitude) {
         // Up or down all day: where the Moon stands at noon tells which.
         const GeoPlace geo{place_->position.latitude, place_->position.longitude};
-        day.above = moon_upper_limb_altitude(geo, to_tt(ut_instant(noon)).days) > 0;
+        day.above = sky_functions_.moon_altitude(geo, to_tt(ut_instant(noon)).days) > 0;
     }
     const QDateTime& named = day.events.empty() ? noon : day.events.front().local;
     return horizon_line(day, place_->name, german_zone_name(named));

@@ -24,11 +24,12 @@
 #include <optional>
 #include <vector>
 
+#include "model/dayphases.h"
 #include "model/germantexts.h"
 #include "model/monthevents.h"
+#include "model/monthgrid.h"
 #include "model/monthsky.h"
 #include "model/skytexts.h"
-#include "sheet/monthsheet.h"
 #include "place/place.h"
 #include "riseset.h"
 
@@ -54,8 +55,6 @@ public:
     // the events queued behind it have been handled, not at once: a burst
     // of steps computes only the month it ends on.
     void defer_next_month() { defer_next_ = true; }
-    // Whether a deferred month waits to be computed.
-    bool month_pending() const { return pending_.isActive(); }
 
     // The source of the Moon's ages (moon_age unless replaced by tests); the
     // views take it up at their next month or repaint.
@@ -63,8 +62,8 @@ public:
     // The source of the principal phases (principal_phases unless replaced
     // by tests).
     void set_phase_function(PhaseFunction phases);
-    // The sources of the eclipses, apsides and what the place sees of them
-    // (the library's unless replaced by tests).
+    // The sources of the eclipses, apsides, the Moon's rises and sets and
+    // what the place sees of them (the library's unless replaced by tests).
     void set_sky_functions(SkyFunctions sky);
     // The clock's zone while there is no place: the system's unless set.
     void set_time_zone(const QTimeZone& zone);

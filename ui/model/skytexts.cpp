@@ -40,20 +40,18 @@ QString lunar_sight_line(const LunarEclipseSight& sight, const QString& place_na
     if (sight.whole()) return QStringLiteral("in %1 ganz zu sehen").arg(place_name);
     if (sight.none()) return QStringLiteral("in %1 nicht zu sehen").arg(place_name);
     QStringList parts;
-    bool up = sight.up_at_begin;
     QString open;  // the rise that opened the part now seen, if one did
     for (const LocalHorizonEvent& event : sight.crossings) {
         const QString time = clock_beside(event.local, reference);
         if (event.crossing == HorizonCrossing::Rise) {
             open = QStringLiteral("ab Mondaufgang ") + time;
-            up = true;
         } else {
             parts << (open.isEmpty() ? QString() : open + QLatin1Char(' ')) + QStringLiteral("bis Monduntergang ") + time;
             open.clear();
-            up = false;
         }
     }
-    if (up && !open.isEmpty()) parts << open;
+    // A rise not followed by a set: seen to the end.
+    if (!open.isEmpty()) parts << open;
     return QStringLiteral("in %1 zu sehen ").arg(place_name) + parts.join(QStringLiteral(" und "));
 }
 

@@ -3,17 +3,10 @@
 #include <QFontDatabase>
 
 #include <algorithm>
-#include <cmath>
-#include <stdexcept>
 
-#include "window/compat/canvas.h"
-#include "sheet/phase_pictures.h"
-
-// The resource file is compiled into a static library; its registration has
-// to be pulled in by name.
-static void register_picture_resources() {
-    Q_INIT_RESOURCE(quendar);
-}
+#include "model/germantexts.h"
+#include "model/phase_pictures.h"
+#include "sheet/canvas.h"
 
 namespace quendar {
 
@@ -51,67 +44,7 @@ QFont font_or_fallback(int pixel_size, bool bold) {
     return font;
 }
 
-QImage load_sheet(const QString& path, int scale) {
-    QImage sheet(path);
-    if (sheet.isNull() || sheet.width() != phase_sheet_width * scale ||
-        sheet.height() != phase_sheet_height * scale)
-        throw std::runtime_error("Das Bild der Mondphasen " + path.toStdString() +
-                                 " fehlt oder hat die falsche Größe.");
-    // Drawn onto RGB32 bitmaps: convert once so that every copy is a plain blit.
-    sheet = sheet.convertToFormat(QImage::Format_RGB32);
-    sheet.setDevicePixelRatio(scale);
-    return sheet;
-}
-
 }  // namespace
-
-const std::array<std::string_view, 13> month_names = {
-    "", "Januar", "Februar", "März", "April", "Mai", "Juni",
-    "Juli", "August", "September", "Oktober", "November", "Dezember"};
-
-const std::array<std::string_view, 7> weekday_names = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
-
-bool is_leap_year(std::int32_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(bool leap, int month) {
-    switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
-        return 31;
-    case 4: case 6: case 9: case 11:
-        return 30;
-    case 2:
-        return leap ? 29 : 28;
-    default:
-        return 0;
-    }
-}
-
-int first_cell_index(int day_of_week, int day) {
-    int f = day_of_week - day;
-    // 2, not 0: a month that begins on a Sunday or a Monday starts in the
-    // second row and leaves the first empty, as the sheet has always been
-    // drawn; six rows still hold every month (the last cell is 8 + 31 - 1).
-    while (f < 2) f += 7;
-    return f;
-}
-
-MonthGrid::MonthGrid(int year, int month)
-    : first_cell_(first_cell_index(DayOfWeek(EncodeDate(static_cast<std::uint16_t>(year),
-                                                        static_cast<std::uint16_t>(month), 1)),
-                                   1)),
-      days_(days_in_month(is_leap_year(year), month)) {}
-
-int MonthGrid::day_at(int cell) const {
-    const int day = cell - first_cell_ + 1;
-    return cell >= 0 && day >= 1 && day <= days_ ? day : 0;
-}
-
-QString sheet_title(int year, int month) {
-    return text(month_names.at(static_cast<std::size_t>(month))) + QLatin1Char(' ') +
-           QString::number(year);
-}
 
 QFont verdana_font(int pixel_size) {
     return font_or_fallback(pixel_size, false);
@@ -152,71 +85,6 @@ int SheetGeometry::cell_at(QPoint point) const {
     const int row = y / row_height;
     if (column > 6 || row > 5) return -1;
     return row * 7 + column;
-}
-
-QImage load_picture_sheet(int scale) {
-    register_picture_resources();
-    return load_sheet(scale > 1 ? QStringLiteral(":/moon_phases@2x.png") : QStringLiteral(":/moon_phases.png"),
-                      scale > 1 ? 2 : 1);
-}
-
-PictureSheets load_picture_sheets() {
-    return PictureSheets{load_picture_sheet(1), load_picture_sheet(2)};
-}
-
-namespace {
-
-QImage turned_each(const QImage& sheet, int scale) {
-    if (sheet.isNull()) return sheet;
-    QImage turned = sheet.copy();
-    for (int k = 0; k < phase_picture_count; ++k) {
-        const PictureRect r = phase_picture_rect(k);
-        const int left = r.left * scale, top = r.top * scale;
-        const int right = r.right * scale - 1, bottom = r.bottom * scale - 1;
-        for (int y = top; y <= bottom; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(turned.scanLine(y));
-            const auto* mirror = reinterpret_cast<const QRgb*>(sheet.constScanLine(top + bottom - y));
-            for (int x = left; x <= right; ++x) line[x] = mirror[left + right - x];
-        }
-    }
-    return turned;
-}
-
-}  // namespace
-
-PictureSheets turned_pictures(const PictureSheets& sheets) {
-    // Both sheets are RGB32 (load_sheet), one QRgb per pixel.
-    return PictureSheets{turned_each(sheets.normal, 1), turned_each(sheets.large, 2)};
-}
-
-QImage turned_pictures(const QImage& sheet, int scale) {
-    return turned_each(sheet, scale);
-}
-
-std::vector<DayPhase> month_day_phases(int year, int month, const AgeFunction& age) {
-    const int N = days_in_month(is_leap_year(year), month);
-    std::vector<DayPhase> days;
-    days.reserve(static_cast<std::size_t>(N));
-    int previous = -1;
-    for (int d = 1; d <= N; ++d) {
-        const TDateTime noon = EncodeDate(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
-                                          static_cast<std::uint16_t>(d)) + 0.5;
-        const long double a = age(noon);
-        previous = phase_picture_index(a, previous);
-        days.push_back(DayPhase{a, previous});
-    }
-    return days;
-}
-
-QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, TDateTime date,
-                           const PictureSheets& sheets, const AgeFunction& age,
-                           std::vector<DayPhase>* phases) {
-    std::uint16_t Y = 0, M = 0, D = 0;
-    DecodeDate(date, Y, M, D);
-    std::vector<DayPhase> days = month_day_phases(Y, M, age);
-    QImage sheet = compose_month_sheet(size, device_pixel_ratio, Y, M, sheets, days);
-    if (phases) *phases = std::move(days);
-    return sheet;
 }
 
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, int year, int month,

@@ -1,6 +1,8 @@
 #include "sheet/phaseline.h"
 
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -8,7 +10,7 @@
 #include <exception>
 #include <utility>
 
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 
 namespace quendar {
 
@@ -52,20 +54,21 @@ QImage round_mark(const QImage& sheet, int scale, int picture, int device_size) 
 
 QuarterMarks::QuarterMarks(std::function<PictureSheets(qreal)> sheets) : sheets_(std::move(sheets)) {}
 
-const QImage& QuarterMarks::at(Quarter quarter, qreal device_pixel_ratio) const {
+void QuarterMarks::make(qreal device_pixel_ratio) {
     const int scale = device_pixel_ratio > 1 ? 2 : 1;
-    std::array<QImage, 4>& marks = marks_[scale - 1];
-    if (marks[0].isNull() && sheets_) {
-        const PictureSheets sheets = sheets_(scale);
-        const QImage& sheet = scale > 1 ? sheets.large : sheets.normal;
-        for (std::size_t q = 0; q < 4; ++q)
-            marks[q] = round_mark(sheet, scale, static_cast<int>(q) * 7, scale * mark_size);
-    }
-    return marks[static_cast<std::size_t>(quarter)];
+    std::array<QImage, 4>& marks = marks_[static_cast<std::size_t>(scale - 1)];
+    if (!marks[0].isNull() || !sheets_) return;
+    const PictureSheets sheets = sheets_(scale);
+    const QImage& sheet = scale > 1 ? sheets.large : sheets.normal;
+    std::array<QImage, 4> made;
+    for (std::size_t q = 0; q < 4; ++q) made[q] = round_mark(sheet, scale, static_cast<int>(q) * 7, scale * mark_size);
+    marks = std::move(made);
 }
 
-QuarterMarks make_quarter_marks(const PictureSheets& sheets) {
-    return QuarterMarks([sheets](qreal) { return sheets; });
+const QImage& QuarterMarks::at(Quarter quarter, qreal device_pixel_ratio) const {
+    const std::size_t wanted = device_pixel_ratio > 1 ? 1 : 0;
+    const std::size_t q = static_cast<std::size_t>(quarter);
+    return marks_[wanted][q].isNull() ? marks_[1 - wanted][q] : marks_[wanted][q];
 }
 
 // --- PhaseEntry ---
@@ -93,14 +96,10 @@ void PhaseEntry::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int size = QuarterMarks::mark_size;
     const QRect mark(0, (height() - size) / 2, size, size);
-    // A paint event must not throw: without its mark the entry still shows
+    // Without its mark (the picture sheets failed) the entry still shows
     // its text.
-    try {
-        painter.drawImage(mark, marks_.at(quarter_, devicePixelRatioF()));
-    } catch (...) {
-        if (auto* line = qobject_cast<PhaseLine*>(parentWidget()))
-            line->mark_failed(message_of(std::current_exception()));
-    }
+    const QImage& picture = marks_.at(quarter_, devicePixelRatioF());
+    if (!picture.isNull()) painter.drawImage(mark, picture);
     if (eclipse_ != PhaseNote::Eclipse::None) {
         // A ring round the mark: the copper of the eclipsed Moon, or the
         // orange of the Sun's corona.  Drawn over the disc's edge, so that
@@ -141,6 +140,7 @@ void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPh
                               old.begin();
     qDeleteAll(old);
     setAccessibleName(QStringLiteral("Mondphasen ") + month_title);
+    make_marks();
     QList<PhaseEntry*> created;
     int widths = 0;
     for (std::size_t i = 0; i < phases.size(); ++i) {
@@ -159,9 +159,12 @@ void PhaseLine::set_phases(const QString& month_title, const std::vector<LocalPh
         created[std::min(focused, created.size() - 1)]->setFocus(Qt::OtherFocusReason);
 }
 
-void PhaseLine::mark_failed(const QString& message) {
-    if (std::exchange(mark_failure_reported_, true)) return;
-    emit failed(message);
+void PhaseLine::make_marks() {
+    try {
+        marks_.make(devicePixelRatioF());
+    } catch (...) {
+        if (!std::exchange(mark_failure_reported_, true)) emit failed(message_of(std::current_exception()));
+    }
 }
 
 void PhaseLine::set_marks(QuarterMarks marks) {
@@ -169,7 +172,21 @@ void PhaseLine::set_marks(QuarterMarks marks) {
     // new marks at their next paint.
     marks_ = std::move(marks);
     mark_failure_reported_ = false;
+    make_marks();
     for (PhaseEntry* entry : entries()) entry->update();
+}
+
+void PhaseLine::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // On a screen of another pixel ratio the entries need the marks of that
+    // ratio: made when the window arrives there, not at its next paint.
+    QWindow* handle = window()->windowHandle();
+    if (screen_watched_ || !handle) return;
+    screen_watched_ = true;
+    connect(handle, &QWindow::screenChanged, this, [this] {
+        make_marks();
+        for (PhaseEntry* entry : entries()) entry->update();
+    });
 }
 
 QList<PhaseEntry*> PhaseLine::entries() const {

@@ -22,7 +22,7 @@ namespace quendar {
 // The marks of the four quarters: pictures 0, 7, 14 and 21, cut round to
 // their discs (transparent outside) and reduced to mark_size logical pixels,
 // at device pixel ratios 1 and 2, each from the picture sheet of its scale.
-// The marks of a ratio are made when first asked for.
+// The marks of a ratio are made by make(), never when they are drawn.
 class QuarterMarks {
 public:
     static constexpr int mark_size = 16;
@@ -32,14 +32,19 @@ public:
     // for 1, the 2x sheet besides for 2.
     explicit QuarterMarks(std::function<PictureSheets(qreal ratio)> sheets);
 
+    // Makes the marks of the ratio's scale unless they are made: decodes,
+    // turns and cuts the pictures.  Throws what sheets throws; nothing is
+    // kept of a failure.
+    void make(qreal device_pixel_ratio);
+    // The mark of the ratio's scale, or, where only the other scale's are
+    // made, that one (drawn at mark_size all the same); a null image before
+    // any make().
     const QImage& at(Quarter quarter, qreal device_pixel_ratio) const;
 
 private:
     std::function<PictureSheets(qreal)> sheets_;
-    mutable std::array<std::array<QImage, 4>, 2> marks_;  // [ratio above 1][quarter]
+    std::array<std::array<QImage, 4>, 2> marks_;  // [ratio above 1][quarter]
 };
-// The marks of sheets, both given.
-QuarterMarks make_quarter_marks(const PictureSheets& sheets);
 
 // One entry of the line: mark, short text; sized to fit them.
 class PhaseEntry : public QWidget {
@@ -75,20 +80,26 @@ public:
 
     QList<PhaseEntry*> entries() const;
 
-    // The marks the entries show: turned for the southern sky, or not.
+    // The marks the entries show: turned for the southern sky, or not.  The
+    // marks of the line's device pixel ratio are made here, with the phases
+    // and when the window moves to another screen, so that a paint only
+    // draws them.
     void set_marks(QuarterMarks marks);
     const QuarterMarks& marks() const { return marks_; }
 
-    // An entry could not get its mark (the picture sheets failed to load):
-    // it draws its text without one, and the line reports the error once per
-    // set of marks.
-    void mark_failed(const QString& message);
-
 signals:
+    // The marks could not be made (the picture sheets failed to load): the
+    // entries draw their texts without them.  Once per set of marks.
     void failed(const QString& message);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void make_marks();
+
     QuarterMarks marks_;
+    bool screen_watched_ = false;
     bool mark_failure_reported_ = false;
 };
 

@@ -358,10 +358,6 @@ void TForm1::show_place() {
     }
 }
 
-TDateTime TForm1::picked_date() const {
-    return to_datetime(mc1->date());
-}
-
 void TForm1::set_time_zone(const QTimeZone& zone) {
     system_ = SystemZone{zone, {}};
     zone_place_ = places_.zone_place(zone.id());

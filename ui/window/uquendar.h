@@ -54,9 +54,6 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget* parent = nullptr, PlaceSetup places = {});
 
-    // The date in mc1.
-    TDateTime picked_date() const;
-
     // Opens the dialog "Ort" (Alt+O, and the sheet's context menu) and takes
     // what the user chooses there: a place, which is saved, or the time
     // zone's place, which removes the setting.

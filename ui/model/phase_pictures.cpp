@@ -1,5 +1,5 @@
 // The rule from the Moon's age to a phase picture.
-#include "sheet/phase_pictures.h"
+#include "model/phase_pictures.h"
 
 #include "fpmath.h"
 

@@ -1,4 +1,4 @@
-#include "window/compat/canvas.h"
+#include "sheet/canvas.h"
 
 #include <QFontMetrics>
 #include <cmath>

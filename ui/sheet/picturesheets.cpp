@@ -1,0 +1,68 @@
+#include "sheet/picturesheets.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+#include "model/phase_pictures.h"
+
+// The resource file is compiled into a static library; its registration has
+// to be pulled in by name.
+static void register_picture_resources() {
+    Q_INIT_RESOURCE(quendar);
+}
+
+namespace quendar {
+
+namespace {
+
+QImage load_sheet(const QString& path, int scale) {
+    QImage sheet(path);
+    if (sheet.isNull() || sheet.width() != phase_sheet_width * scale ||
+        sheet.height() != phase_sheet_height * scale)
+        throw std::runtime_error("Das Bild der Mondphasen " + path.toStdString() +
+                                 " fehlt oder hat die falsche Größe.");
+    // Drawn onto RGB32 bitmaps: convert once so that every copy is a plain blit.
+    sheet = sheet.convertToFormat(QImage::Format_RGB32);
+    sheet.setDevicePixelRatio(scale);
+    return sheet;
+}
+
+QImage turned_each(const QImage& sheet, int scale) {
+    if (sheet.isNull()) return sheet;
+    QImage turned = sheet.copy();
+    for (int k = 0; k < phase_picture_count; ++k) {
+        const PictureRect r = phase_picture_rect(k);
+        const int left = r.left * scale, top = r.top * scale;
+        const int right = r.right * scale - 1, bottom = r.bottom * scale - 1;
+        for (int y = top; y <= bottom; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(turned.scanLine(y));
+            const auto* mirror = reinterpret_cast<const QRgb*>(sheet.constScanLine(top + bottom - y));
+            for (int x = left; x <= right; ++x) line[x] = mirror[left + right - x];
+        }
+    }
+    return turned;
+}
+
+}  // namespace
+
+QImage load_picture_sheet(int scale) {
+    register_picture_resources();
+    return load_sheet(scale > 1 ? QStringLiteral(":/moon_phases@2x.png") : QStringLiteral(":/moon_phases.png"),
+                      scale > 1 ? 2 : 1);
+}
+
+PictureSheets load_picture_sheets() {
+    return PictureSheets{load_picture_sheet(1), load_picture_sheet(2)};
+}
+
+PictureSheets turned_pictures(const PictureSheets& sheets) {
+    // Both sheets are RGB32 (load_sheet), one QRgb per pixel.
+    return PictureSheets{turned_each(sheets.normal, 1), turned_each(sheets.large, 2)};
+}
+
+QImage turned_pictures(const QImage& sheet, int scale) {
+    return turned_each(sheet, scale);
+}
+
+}  // namespace quendar

@@ -1,0 +1,33 @@
+// The built-in picture sheets of the Moon's phases, loaded from the
+// program's resources, and their turn for the southern sky.
+#pragma once
+
+#include <QImage>
+
+namespace quendar {
+
+// 602 x 315 and, for device pixel ratios above 1, 1204 x 630 with a device
+// pixel ratio of 2.  Both have the logical size 602 x 315.
+struct PictureSheets {
+    QImage normal;
+    QImage large;
+};
+
+// Loads the picture sheets from the program's resources.  Throws
+// std::runtime_error if one is missing or has the wrong size.
+PictureSheets load_picture_sheets();
+// Loads one of them: scale 1 (602 x 315) or 2 (1204 x 630, device pixel
+// ratio 2).  The 2x sheet takes four times as long to decode; a window at 1x
+// never needs it.
+QImage load_picture_sheet(int scale);
+
+// The picture sheets of the southern sky: every picture turned by 180 degrees
+// about its own centre, as the Moon looks from south of the equator (the
+// sheets' margins are uneven, so turning a whole sheet or a whole month
+// sheet would move the pictures).  A turn by 180 degrees moves whole pixels:
+// no pixel is blended or lost.
+PictureSheets turned_pictures(const PictureSheets& sheets);
+// The same for one sheet of the given scale (1 or 2).
+QImage turned_pictures(const QImage& sheet, int scale);
+
+}  // namespace quendar
