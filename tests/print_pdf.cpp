@@ -1,5 +1,5 @@
 // Writes the printed month or year as a PDF file, as "Drucken…" does, for
-// the end-to-end test and for looking at the pages:
+// the test of the pages on paper (print_pages.sh) and for looking at them:
 //   print_pdf month|year YYYY-MM zone-id [latitude longitude name] a4|letter portrait|landscape file.pdf
 #include <QGuiApplication>
 #include <QPageLayout>

@@ -111,6 +111,9 @@ QRectF sheet_rect(const QRectF& box, const QImage& sheet) {
 
 void draw_sheet(Page& page, const QRectF& r, const QImage& sheet) {
     page.painter().setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Pixel for pixel into the PDF: Qt's PDF writer would code the
+    // photographs and the day numbers on black as JPEG, with its blur.
+    page.painter().setRenderHint(QPainter::LosslessImageRendering, true);
     page.painter().drawImage(r, sheet);
 }
 
