@@ -237,6 +237,45 @@ grep -q 'Do 24.12. 02:28 MEZ' <<<"$year_text" || fail "no full moon of 24 Decemb
 grep -q 'Partielle Sonnenfinsternis in Berlin' <<<"$year_text" || fail "no solar eclipse of August in the year"
 [ "$(pdfs)" = 1 ] || fail "the file went to the printer too"
 
+step "Ctrl+P, Alt+V: Qt's print preview, Escape: nothing is printed"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1
+xdotool key --clearmodifiers ctrl+p
+wait_for 20 window_named Drucken || fail "Ctrl+P opened no dialog"
+choice=$dialog
+xdotool key alt+v
+wait_for 30 window_named Druckvorschau || fail "Alt+V opened no preview"
+preview=$dialog
+sleep 0.5
+shot preview.png
+xdotool key Escape
+wait_for 10 window_closed "$preview" || fail "Escape did not close the preview"
+
+step "a PDF file in a folder that is not there: Qt's dialog says so and stays, and no file is made"
+missing_pdf=$work/fehlt/Jahr.pdf
+xdotool windowactivate --sync "$main" >/dev/null 2>&1
+xdotool key --clearmodifiers ctrl+p
+wait_for 20 window_named Drucken || fail "Ctrl+P opened no dialog"
+choice=$dialog
+xdotool key Return
+wait_for 30 another_window_named Drucken "$choice" || fail "Enter opened no print dialog"
+printing=$dialog
+wait_for 10 window_closed "$choice" || fail "the choice stayed open"
+xdotool key End
+xdotool key alt+d
+xdotool key ctrl+a
+xdotool type --delay 20 "$missing_pdf"
+xdotool key Return
+wait_for 20 another_window_named Drucken "$printing" || fail "no message for $missing_pdf"
+message=$dialog
+shot missing_folder.png
+xdotool key Return
+wait_for 10 window_closed "$message" || fail "the message stayed"
+xwininfo -id "$printing" 2>/dev/null | grep -q IsViewable || fail "the print dialog closed on $missing_pdf"
+xdotool key Escape
+wait_for 10 window_closed "$printing" || fail "Escape did not close the print dialog"
+[ -e "$work/fehlt" ] && fail "a folder or file was made for $missing_pdf"
+[ "$(pdfs)" = 1 ] && queue_empty || fail "something was printed: $(ls "$work/out"; lpstat -o)"
+
 step "close the window; cupsd is stopped by the cleanup"
 close_window "$main" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
 quendar_pid=
