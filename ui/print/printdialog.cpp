@@ -52,7 +52,7 @@ PrintChoiceDialog::PrintChoiceDialog(QDate shown, PrintRange range, QWidget* par
     // reader says what each prints.
     month = new QRadioButton(QStringLiteral("&Monat: %1").arg(sheet_title(shown.year(), shown.month())), this);
     month->setAccessibleDescription(QStringLiteral("Eine Seite: das Blatt des Monats, seine Hauptphasen, "
-                                                   "Finsternisse und die Zeiten von Mondaufgang und -untergang"));
+                                                   "Finsternisse und die Zeiten von Mondaufgang und Monduntergang"));
     year = new QRadioButton(QStringLiteral("&Jahr: %1").arg(shown.year()), this);
     year->setAccessibleDescription(QStringLiteral("Zwei Seiten: die zwölf Monate und die Hauptphasen des Jahres "
                                                   "mit Finsternissen und Supermonden"));
