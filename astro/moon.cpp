@@ -217,9 +217,11 @@ void ecliptic_to_equatorial(SkyPosition& position, TDateTime instant) {
     ecliptic_to_equatorial(position, dpsi, eps);
 }
 
-void sun_position(SkyPosition& position, TDateTime instant) {
-    long double L, B, R;
-    earth_heliocentric(instant, L, B, R);
+namespace {
+
+// The Sun seen from the Earth at heliocentric L, B (degrees) and R (au) of
+// the instant: sun_position from earth_heliocentric's coordinates.
+void sun_from_earth(SkyPosition& position, long double L, long double B, long double R, TDateTime instant) {
     // The Sun seen from the Earth (Meeus 25.9 ff.).
     long double theta = L + 180;
     long double beta = -B;
@@ -236,6 +238,20 @@ void sun_position(SkyPosition& position, TDateTime instant) {
     position.latitude = beta;
     position.distance = R * 149597869;
     ecliptic_to_equatorial(position, instant);
+}
+
+}  // namespace
+
+void sun_position(SkyPosition& position, TDateTime instant) {
+    long double L, B, R;
+    earth_heliocentric(instant, L, B, R);
+    sun_from_earth(position, L, B, R, instant);
+}
+
+void detail::sun_position_fast(SkyPosition& position, TDateTime instant) {
+    long double L, B, R;
+    earth_heliocentric_fast(instant, L, B, R);
+    sun_from_earth(position, L, B, R, instant);
 }
 
 void moon_position(SkyPosition& position, TDateTime instant) {

@@ -1,6 +1,7 @@
 // Faster evaluations of the Moon's position for the rise and set search,
-// which needs it every 6 hours, and of the Sun's and the Moon's longitudes
-// for the phase search.  Not part of the library's interface.
+// which needs it every 6 hours, of the Sun's for the sky of a place, and of
+// the Sun's and the Moon's longitudes for the phase search.  Not part of the
+// library's interface.
 #pragma once
 
 #include "moon.h"
@@ -23,6 +24,13 @@ void moon_position_by_recurrence(SkyPosition& position, long double& nutation_lo
 // the years 1 to 9999), not to the last bit.  For the phase search, which
 // needs no more than the longitude.
 long double sun_longitude_fast(TDateTime instant);
+
+// sun_position from earth_heliocentric_fast: the same steps from the Earth to
+// the apparent Sun, equal to sun_position to about 1e-11 degree (the tests
+// compare them over the years 1 to 9999), a fifth of the cost.  For the Sun
+// of the day's sky (apparent_track.h), which the searches and the track
+// interpolate between its places once a day.
+void sun_position_fast(SkyPosition& position, TDateTime instant);
 
 // The apparent longitude of moon_position alone, degrees, by the recurrence
 // of moon_position_by_recurrence: equal to moon_position's to about 1e-12

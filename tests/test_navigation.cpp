@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -440,6 +442,30 @@ TEST_F(Navigation, TypedDatesLandAsTyped) {
              {"{A}31.02.2031{Enter}{day}28", QDate(2031, 2, 28), "28.02.2031", taken},
              {"{A}31.0", start, "31.0", pending},  // still being typed
              {"{A}x", start, "15.04.2025", taken},
+             // A digit that cannot make a day or month stays in its field,
+             // which is then no date, and nothing after it shifts.
+             {"{A}15.13.2026", start, "15.13.2026", wrong},
+             {"{A}15.13.2026{Enter}", start, "15.13.2026", wrong},
+             {"{A}15.132026", start, "15.13.2026", wrong},
+             {"{month}13", start, "15.13.2025", wrong},
+             {"{day}35", start, "35.04.2025", wrong},
+             // ISO dates typed land as pasted ones do, also where their
+             // first digits would make a day and a month (18.01).
+             {"{A}2026-03-03", QDate(2026, 3, 3), "03.03.2026", taken},
+             {"{A}2026-", start, "2026-", pending},
+             {"{A}2026-03-3", start, "2026-03-3", pending},
+             {"{A}2026-03-3{Enter}", QDate(2026, 3, 3), "03.03.2026", taken},
+             {"{A}2026-03-3{Tab}", QDate(2026, 3, 3), "03.03.2026", taken},
+             {"{A}1801-12-24", QDate(1801, 12, 24), "24.12.1801", taken},
+             {"{day}2026-03-03", QDate(2026, 3, 3), "03.03.2026", taken},
+             {"{A}2026-02-31", start, "2026-02-31", wrong},
+             {"{A}2026-13-01", start, "2026-13-01", wrong},
+             {"{A}2026-03-03{Bksp}", QDate(2026, 3, 3), "03.03.202", pending},
+             {"{A}{paste:1752-09-13}", start, "1752-09-13", wrong},
+             // An empty clipboard is a refused paste: the text stays.
+             {"{A}{paste:}", start, "15.04.2025", taken},
+             {"{A}{paste:}{Enter}", start, "15.04.2025", taken},
+             {"{A}{paste: \n}", start, "15.04.2025", taken},
          }) {
         SCOPED_TRACE(c.script);
         pick(start);
@@ -485,6 +511,23 @@ TEST_F(Navigation, TheTooltipSaysWhyATextIsNoDate) {
              {"{day}{paste:Hallo}",
               "„Hallo“ ist kein Datum; einfügen lässt sich ein ganzes Datum wie 24.12.2026 oder 2026-12-24."},
              {"{day}{paste:Hallo}{day}20", ""},  // gone with the next change
+             {"{A}15.13.2026", "„15.13.2026“ ist kein gültiges Datum."},
+             {"{A}2026-02-31", "Den 2026-02-31 gibt es nicht."},
+             {"{A}12.3.20{Enter}", "„12.3.20“ ist kein vollständiges Datum: Das Jahr hat vier Ziffern, wie in 24.12.2026."},
+             {"{A}{paste:1.1.26}{Enter}",
+              "„1.1.26“ ist kein vollständiges Datum: Das Jahr hat vier Ziffern, wie in 24.12.2026."},
+             // Dates outside the range are told so, in any year's length.
+             {"{A}{paste:10000-01-01}",
+              "„10000-01-01“ liegt außerhalb: Möglich sind Daten vom 14.09.1752 bis zum 31.12.9999."},
+             {"{A}{paste:1752-09-13}", "Möglich sind Daten vom 14.09.1752 bis zum 31.12.9999."},
+             {"{A}{paste:01.01.10000}",
+              "„01.01.10000“ liegt außerhalb: Möglich sind Daten vom 14.09.1752 bis zum 31.12.9999."},
+             {"{A}{paste:2026-02-30}", "Den 2026-02-30 gibt es nicht."},
+             {"{A}{paste:}",
+              "Die Zwischenablage enthält keinen Text; einfügen lässt sich ein ganzes Datum wie 24.12.2026 oder "
+              "2026-12-24."},
+             {"{day}{paste:x}",
+              "„x“ ist kein Datum; einfügen lässt sich ein ganzes Datum wie 24.12.2026 oder 2026-12-24."},
          }) {
         SCOPED_TRACE(c.script);
         pick(QDate(2025, 4, 15));
@@ -492,6 +535,36 @@ TEST_F(Navigation, TheTooltipSaysWhyATextIsNoDate) {
         EXPECT_EQ(edit->toolTip().toStdString(), c.tooltip);
         EXPECT_EQ(parts(form).mc1->toolTip(), edit->toolTip());
         QTest::keyClick(parts(form).mc1, Qt::Key_Escape);
+    }
+}
+
+TEST_F(Navigation, ARefusedPasteIsToldShortlyAndUntilTheNextPaste) {
+    pick(QDate(2025, 4, 15));
+    parts(form).mc1->setFocus();
+    // A megabyte of text is quoted by its start, cut short.
+    const QString page = QStringLiteral("Mondkalender ").repeated(80000);
+    play(QStringLiteral("{A}{paste:%1}").arg(page));
+    EXPECT_EQ(edit->text(), QStringLiteral("15.04.2025"));
+    const QString tip = edit->toolTip();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("„Mondkalender Mondkalender"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("…“ ist kein Datum"))) << tip.toStdString();
+    EXPECT_LT(tip.size(), 160);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), tip);
+    // Pasted markup is quoted as it is, not drawn as rich text.
+    play(QStringLiteral("{A}{paste:<h1>Groß</h1>}"));
+    EXPECT_TRUE(edit->toolTip().contains(QStringLiteral("Groß"))) << edit->toolTip().toStdString();
+    EXPECT_FALSE(Qt::mightBeRichText(edit->toolTip())) << edit->toolTip().toStdString();
+    // The next paste takes the refusal down, whether it changes the text
+    // or pastes the date that is there.
+    for (const char* next : {"01.01.2000", "01.01.2000"}) {
+        SCOPED_TRACE(next);
+        play(QStringLiteral("{A}{paste:Hallo}"));
+        ASSERT_TRUE(QToolTip::isVisible());
+        play(QStringLiteral("{A}{paste:%1}").arg(QString::fromUtf8(next)));
+        EXPECT_EQ(str(parts(form).mc1->date()), "2000-01-01");
+        EXPECT_TRUE(edit->toolTip().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000));
     }
 }
 
@@ -571,7 +644,11 @@ TEST_F(Navigation, TypingWorksInOtherLocalesFormats) {
     const QDate start(2025, 4, 15);
     for (const Case& c : std::vector<Case>{
              {us, "", "{A}1/31/2031", QDate(2031, 1, 31), "1/31/2031"},
-             {us, "", "{A}1312031{Enter}", QDate(2031, 1, 31), "1/31/2031"},
+             {us, "", "{A}01312031", QDate(2031, 1, 31), "01/31/2031"},
+             // A 3 after the month's 1 is month 13, not the 3rd of January
+             // with every later digit shifted into the year.
+             {us, "", "{A}1312031{Enter}", start, "13/12/031"},
+             {us, "", "{A}2026-03-03", QDate(2026, 3, 3), "3/3/2026"},
              {us, "", "{Home}12/24/2026", QDate(2026, 12, 24), "12/24/2026"},
              {us, "", "{A}{paste:2000-01-01}", QDate(2000, 1, 1), "1/1/2000"},
              {us, "", "{A}2/30/2024", start, "2/30/2024"},

@@ -1,24 +1,24 @@
 #include "picker/datepicker.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
-#include <QCalendarWidget>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <QToolTip>
-#include <QVBoxLayout>
-#include <QValidator>
 #include <QWheelEvent>
 
 #include <algorithm>
+
+#include "picker/calendardropdown.h"
+#include "picker/pastevalidator.h"
+#include "picker/pickeraccessible.h"
 
 namespace quendar {
 
@@ -28,210 +28,17 @@ const QColor wrong_color(204, 0, 0);
 const QColor pending_color(0, 64, 160);
 constexpr int notch = 120;  // QWheelEvent::angleDelta of one wheel notch
 
-const QString pending_tip = QStringLiteral("Noch nicht übernommen – Enter übernimmt das Datum");
-
-// The drop-down calendar: weeks from Sunday to Saturday, as on the sheet,
-// whatever the locale says.  (QCalendarWidget goes back to the locale's first
-// day when its locale changes.)
-class SundayCalendar : public QCalendarWidget {
-public:
-    explicit SundayCalendar(QWidget* parent) : QCalendarWidget(parent) { setFirstDayOfWeek(Qt::Sunday); }
-
-protected:
-    bool event(QEvent* event) override {
-        const bool handled = QCalendarWidget::event(event);
-        if (event->type() == QEvent::LocaleChange) setFirstDayOfWeek(Qt::Sunday);
-        return handled;
-    }
-};
-
-// The drop-down calendar's window.
-class CalendarPopup : public QWidget {
-public:
-    explicit CalendarPopup(QWidget* picker) : QWidget(picker, Qt::Popup) {
-        setObjectName(QStringLiteral("picker_calendar"));
-        setAccessibleName(QStringLiteral("Kalender"));
-    }
-};
-
-// The popup as screen readers see it: a window whose parent is the picker,
-// so that the calendar that has the focus lies in the application's tree.
-class PopupAccessible : public QAccessibleWidget {
-public:
-    explicit PopupAccessible(QWidget* popup) : QAccessibleWidget(popup, QAccessible::Window) {}
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(widget()->parentWidget());
-    }
-};
-
-QAccessibleInterface* picker_accessible(const QString&, QObject* object);
-
-}  // namespace
-
-// What screen readers see: an editable combo box named by its label, whose
-// value is the text, and whose description says why a text is not taken
-// (its tooltip), or else what the window made the picker's accessible
-// description (the shown month with its phases).  While the calendar is
-// dropped down, it is the picker's last child.
-class PickerAccessible : public QAccessibleWidget {
-public:
-    explicit PickerAccessible(DatePicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
-
-    QString text(QAccessible::Text t) const override {
-        const auto* picker = static_cast<const DatePicker*>(widget());
-        if (t == QAccessible::Value) return picker->lineEdit()->text();
-        if (t == QAccessible::Description && !picker->toolTip().isEmpty()) return picker->toolTip();
-        return QAccessibleWidget::text(t);
-    }
-    int childCount() const override { return QAccessibleWidget::childCount() + (open_popup() ? 1 : 0); }
-    QAccessibleInterface* child(int index) const override {
-        if (QWidget* popup = open_popup(); popup && index == QAccessibleWidget::childCount())
-            return QAccessible::queryAccessibleInterface(popup);
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (QWidget* popup = open_popup(); popup && child && child->object() == popup)
-            return QAccessibleWidget::childCount();
-        return QAccessibleWidget::indexOfChild(child);
-    }
-
-private:
-    QWidget* open_popup() const {
-        QWidget* popup = static_cast<const DatePicker*>(widget())->popup_;
-        return popup && popup->isVisible() ? popup : nullptr;
-    }
-};
-
-namespace {
-
-QAccessibleInterface* picker_accessible(const QString&, QObject* object) {
-    if (auto* picker = qobject_cast<DatePicker*>(object)) return new PickerAccessible(picker);
-    if (auto* widget = qobject_cast<QWidget*>(object);
-        widget && widget->objectName() == QStringLiteral("picker_calendar") && qobject_cast<DatePicker*>(widget->parent()))
-        return new PopupAccessible(widget);
-    return nullptr;
-}
-
 bool is_modifier_key(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
            key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
 }
 
-// The text with every decimal digit (Arabic-Indic, Devanagari, full-width)
-// written as an ASCII digit.
-QString ascii_digits(QString text) {
-    for (QChar& ch : text)
-        if (ch.isDigit() && ch.unicode() > 0x7f && ch.digitValue() >= 0)
-            ch = QChar(u'0' + ch.digitValue());
-    return text;
-}
-
 }  // namespace
 
-QDate months_later(QDate date, int months, QDate first, QDate last) {
-    const QDate target = date.addMonths(months);  // clamps the day to the month's length
-    const auto month_number = [](QDate d) { return d.year() * 12 + d.month(); };
-    if (!target.isValid() || month_number(target) < month_number(first) || month_number(target) > month_number(last))
-        return date;
-    return std::clamp(target, first, last);
-}
-
-QString four_digit_year_format(const QString& format) {
-    // Quoted text ('...', with '' for a quote) is literal; every run of 'y'
-    // outside quotes is a year field.
-    QString result;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar ch = format[i];
-        if (ch == QLatin1Char('\'')) {
-            quoted = !quoted;
-            result += ch;
-            ++i;
-        } else if (!quoted && ch == QLatin1Char('y')) {
-            while (i < format.size() && format[i] == QLatin1Char('y')) ++i;
-            result += QStringLiteral("yyyy");
-        } else {
-            result += ch;
-            ++i;
-        }
-    }
-    return result;
-}
-
-QString picker_display_format(const QLocale& locale) {
-    // Qt reads the locales "C" and "POSIX" as QLocale::C.
-    if (locale.language() == QLocale::C || locale.name() == QStringLiteral("C") ||
-        locale.name() == QStringLiteral("POSIX"))
-        return QStringLiteral("dd.MM.yyyy");
-    const QString format = four_digit_year_format(locale.dateFormat(QLocale::ShortFormat));
-    return DateLayout::of(format, locale) ? format : QStringLiteral("yyyy-MM-dd");
-}
-
-// Checks every change of the text against the picker's reading; a date
-// pasted or dropped anywhere into the text replaces the whole text.
-class DatePicker::Validator : public QValidator {
-public:
-    explicit Validator(DatePicker* picker) : QValidator(picker), picker_(picker) {}
-
-    State validate(QString& input, int& pos) const override {
-        input = ascii_digits(input);
-        const DatePicker& p = *picker_;
-        QString inserted;
-        if (!p.applying_) {
-            // What the change inserted: a paste replaces the selection (or
-            // goes in at the cursor) and leaves the cursor after itself.
-            // Where the text before and after does not show that (a drop
-            // elsewhere), the text between what the change left alone at
-            // the start and at the end.
-            const QString& old = p.last_text_;
-            const DateEditState& before = p.before_;
-            const qsizetype start = before.selection_start(), end = before.selection_end();
-            if (before.text == old && pos >= start && end <= old.size() && input.size() - pos == old.size() - end &&
-                QStringView(input).left(start) == QStringView(old).left(start) &&
-                QStringView(input).mid(pos) == QStringView(old).mid(end)) {
-                inserted = input.mid(start, pos - start);
-            } else {
-                qsizetype head = 0;
-                while (head < old.size() && head < input.size() && old[head] == input[head]) ++head;
-                qsizetype tail = 0;
-                while (tail < old.size() - head && tail < input.size() - head &&
-                       old[old.size() - 1 - tail] == input[input.size() - 1 - tail])
-                    ++tail;
-                inserted = input.mid(head, input.size() - head - tail);
-            }
-            if (inserted.size() >= 2) {
-                if (const auto date = read_whole_date(p.layout_, inserted, p.first_, p.last_)) {
-                    const QString typed = inserted.trimmed();
-                    input = read_typed_date(p.layout_, typed, -1, p.first_, p.last_).state ==
-                                    TypedDate::State::Complete
-                                ? typed
-                                : p.layout_.text_of(*date);
-                    pos = static_cast<int>(input.size());
-                }
-            }
-        }
-        switch (read_typed_date(p.layout_, input, pos, p.first_, p.last_).state) {
-        case TypedDate::State::Invalid:
-            // A paste (or a drop) that is no date and does not fit: say so,
-            // once the line edit has put its text back.
-            if (inserted.size() >= 2) {
-                QMetaObject::invokeMethod(
-                    picker_, [picker = picker_, pasted = inserted] { picker->refuse_paste(pasted); },
-                    Qt::QueuedConnection);
-            }
-            return Invalid;
-        case TypedDate::State::Complete: return Acceptable;
-        default: return Intermediate;
-        }
-    }
-
-private:
-    DatePicker* picker_;
-};
-
-DatePicker::DatePicker(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(this)) {
-    static const bool accessible = (QAccessible::installFactory(picker_accessible), true);
-    Q_UNUSED(accessible);
+DatePicker::DatePicker(QWidget* parent)
+    : QWidget(parent), edit_(new QLineEdit(this)), validator_(new PasteValidator(edit_)),
+      drop_down_(new CalendarDropDown(this)) {
+    install_picker_accessibility();
 
     setFocusPolicy(Qt::WheelFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -242,17 +49,11 @@ DatePicker::DatePicker(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(t
     edit_->setObjectName(QStringLiteral("picker_text"));
     edit_->setFrame(false);
     edit_->setFocusProxy(this);
-    edit_->setValidator(new Validator(this));
+    edit_->setValidator(validator_);
     edit_->installEventFilter(this);
-    // The state before each change, for the validator to see what a paste
-    // replaced.
-    const auto remember = [this] { before_ = edit_state(); };
-    connect(edit_, &QLineEdit::cursorPositionChanged, this, remember);
-    connect(edit_, &QLineEdit::selectionChanged, this, remember);
+    connect(validator_, &PasteValidator::refused, this, &DatePicker::refuse_paste);
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        last_text_ = text;
-        before_ = edit_state();
-        paste_refusal_.clear();
+        clear_paste_refusal();
         if (QAccessible::isActive()) {
             QAccessibleValueChangeEvent change(this, text);
             QAccessible::updateAccessibility(&change);
@@ -260,6 +61,7 @@ DatePicker::DatePicker(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(t
         settle();
     });
     connect(edit_, &QLineEdit::cursorPositionChanged, this, [this] { settle(); });
+    connect(drop_down_, &CalendarDropDown::picked, this, &DatePicker::setDate);
 
     update_layout();
     write_date(date_);
@@ -268,8 +70,7 @@ DatePicker::DatePicker(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(t
 void DatePicker::setDate(QDate date) {
     if (!date.isValid()) return;
     date = std::clamp(date, first_, last_);
-    run_.clear();
-    advanced_ = false;
+    typing_.restart();
     refused_.clear();
     write_date(date);  // writes the text anew even when the date stays
     // A field is selected where the user works in the picker.  While
@@ -287,7 +88,8 @@ void DatePicker::setDateRange(QDate first, QDate last) {
     if (!first.isValid() || !last.isValid() || last < first) return;
     first_ = first;
     last_ = last;
-    if (calendar_) calendar_->setDateRange(first, last);
+    validator_->set_dates(layout_, first_, last_);
+    drop_down_->set_range(first, last);
     setDate(date_);
 }
 
@@ -306,7 +108,10 @@ void DatePicker::update_layout() {
         format_ = QStringLiteral("yyyy-MM-dd");
         layout_ = *DateLayout::of(format_);
     }
+    validator_->set_dates(layout_, first_, last_);
 }
+
+QWidget* DatePicker::open_calendar() const { return drop_down_->open_window(); }
 
 void DatePicker::step_months(int months) { setDate(months_later(date_, months, first_, last_)); }
 
@@ -315,7 +120,7 @@ void DatePicker::step_field(int steps) {
     const int field = reading.field_at(edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition());
     if (field >= 0) field_ = field;
     QDate to = date_;
-    switch (layout_.fields[static_cast<std::size_t>(field_)]) {
+    switch (text_layout().fields[static_cast<std::size_t>(field_)]) {
     case DateField::Day:
         if (const QDate next = date_.addDays(steps); next >= first_ && next <= last_) to = next;
         break;
@@ -330,39 +135,30 @@ void DatePicker::select_field(DateField field) {
         if (layout_.fields[static_cast<std::size_t>(i)] == field) select(i);
 }
 
-TypedDate DatePicker::read(int cursor) const {
-    return read_typed_date(layout_, edit_->text(), cursor, first_, last_);
-}
+const DateLayout& DatePicker::text_layout() const { return layout_of_text(layout_, edit_->text(), first_, last_); }
 
-DateEditState DatePicker::edit_state() const {
-    DateEditState state{edit_->text(), edit_->cursorPosition(), edit_->cursorPosition()};
-    if (edit_->hasSelectedText()) {
-        const int start = edit_->selectionStart(), end = edit_->selectionEnd();
-        state.anchor = state.cursor == start ? end : start;
-    }
-    return state;
+TypedDate DatePicker::read(int cursor) const {
+    return read_typed_date(text_layout(), edit_->text(), cursor, first_, last_);
 }
 
 void DatePicker::apply(const DateEditState& state) {
-    applying_ = true;
+    const PasteValidator::OwnChange own(validator_);
     if (edit_->text() != state.text) edit_->setText(state.text);
     if (state.has_selection()) {
         edit_->setSelection(state.anchor, state.cursor - state.anchor);
     } else {
         edit_->setCursorPosition(state.cursor);
     }
-    applying_ = false;
 }
 
 void DatePicker::write_date(QDate date) {
-    applying_ = true;
+    const PasteValidator::OwnChange own(validator_);
     edit_->setText(layout_.text_of(date));
-    applying_ = false;
 }
 
 void DatePicker::select(int field) {
     field_ = std::clamp(field, 0, 2);
-    apply(quendar::select_field(layout_, edit_->text(), field_, first_, last_));
+    apply(quendar::select_field(text_layout(), edit_->text(), field_, first_, last_));
 }
 
 void DatePicker::take(QDate date) {
@@ -372,11 +168,8 @@ void DatePicker::take(QDate date) {
 }
 
 void DatePicker::settle() {
-    if (applying_) return;
-    // A selected field is replaced by the next key, so no field is being
-    // typed then.
-    const int cursor = edit_->hasSelectedText() ? -1 : edit_->cursorPosition();
-    const TypedDate reading = read(cursor);
+    if (validator_->in_own_change()) return;
+    const TypedDate reading = read_edit_state(layout_, edit_state_of(*edit_), first_, last_);
     if (const int field = reading.field_at(edit_->cursorPosition()); field >= 0) field_ = field;
     if (edit_->text() != refused_) refused_.clear();
     if (reading.state == TypedDate::State::Complete) take(reading.date);
@@ -385,31 +178,19 @@ void DatePicker::settle() {
 
 void DatePicker::update_look() {
     const QString text = edit_->text();
-    const TypedDate now = read(edit_->hasSelectedText() ? -1 : edit_->cursorPosition());
+    const TypedDate now = read_edit_state(layout_, edit_state_of(*edit_), first_, last_);
     const TypedDate whole = read(-1);
     Look look = Look::Taken;
     QString tip;
     if (now.state == TypedDate::State::Wrong || (!refused_.isEmpty() && text == refused_)) {
         look = Look::Wrong;
         const TypedDate& why = now.state == TypedDate::State::Wrong ? now : whole;
-        switch (why.problem) {
-        case TypedDate::Problem::NoSuchDay: tip = QStringLiteral("Den %1 gibt es nicht.").arg(text.trimmed()); break;
-        case TypedDate::Problem::OutOfRange:
-            tip = QStringLiteral("Möglich sind Daten vom %1 bis zum %2.")
-                      .arg(layout_.text_of(first_), layout_.text_of(last_));
-            break;
-        case TypedDate::Problem::NoSuchField:
-            tip = QStringLiteral("„%1“ ist kein gültiges Datum.").arg(text.trimmed());
-            break;
-        case TypedDate::Problem::None:
-            tip = QStringLiteral("„%1“ ist kein vollständiges Datum.").arg(text.trimmed());
-            break;
-        }
+        tip = wrong_date_tip(layout_, why.problem, text, first_, last_);
     } else if (whole.state != TypedDate::State::Complete || whole.date != date_) {
         look = Look::Pending;
-        tip = pending_tip;
-    } else if (!paste_refusal_.isEmpty()) {
-        tip = paste_refusal_;
+        tip = pending_tip();
+    } else {
+        tip = paste_refusal_.text();
     }
     if (look == look_ && edit_->toolTip() == tip) return;
     look_ = look;
@@ -424,24 +205,34 @@ void DatePicker::update_look() {
 }
 
 void DatePicker::refuse_paste(const QString& pasted) {
-    paste_refusal_ = QStringLiteral("„%1“ ist kein Datum; einfügen lässt sich ein ganzes Datum wie %2 oder %3.")
-                         .arg(pasted.simplified(), layout_.text_of(QDate(2026, 12, 24)), QStringLiteral("2026-12-24"));
-    QApplication::beep();
+    paste_refusal_.show(this, paste_refusal(layout_, pasted, first_, last_));
     update_look();
-    if (isVisible()) QToolTip::showText(mapToGlobal(rect().bottomLeft()), paste_refusal_, this);
+}
+
+void DatePicker::clear_paste_refusal() {
+    if (paste_refusal_.clear()) update_look();
 }
 
 void DatePicker::type(QKeyEvent* event) {
-    const QChar key = ascii_digits(event->text()).front();
-    std::optional<TypedKey> typed = type_key(layout_, edit_state(), key, advanced_, first_, last_);
-    // Keys that no longer fit field by field are a whole date typed since
-    // the user last placed the cursor ("31.01.2031" after a click into the
-    // month).
-    if (!typed) typed = type_whole_date(layout_, run_ + key, first_, last_);
+    const QChar key = with_ascii_digits(event->text()).front();
+    const std::optional<DateEditState> typed = typing_.type(layout_, edit_state_of(*edit_), key, first_, last_);
     if (!typed) return;  // refused: the text stays
-    run_ += key;
-    advanced_ = typed->advanced;
-    apply(typed->state);
+    apply(*typed);
+    settle();
+}
+
+void DatePicker::paste(QKeyEvent* event) {
+    // Each paste answers for itself: an earlier refusal goes, and an empty
+    // clipboard is refused like any other paste that is no date, instead of
+    // erasing the selection.
+    clear_paste_refusal();
+    if (QGuiApplication::clipboard()->text().trimmed().isEmpty()) {
+        refuse_paste(QString());
+        return;
+    }
+    validator_->set_pasting(true);
+    edit_->event(event);
+    validator_->set_pasting(false);
     settle();
 }
 
@@ -461,12 +252,11 @@ bool DatePicker::enter() {
 }
 
 void DatePicker::leave() {
-    paste_refusal_.clear();
+    clear_paste_refusal();
     const TypedDate reading = read(-1);
     if (reading.state == TypedDate::State::Complete) take(reading.date);
     refused_.clear();
-    run_.clear();
-    advanced_ = false;
+    typing_.restart();
     if (edit_->text() != layout_.text_of(date_)) {
         write_date(date_);
         select(field_);
@@ -474,7 +264,7 @@ void DatePicker::leave() {
     update_look();
 }
 
-void DatePicker::keyPressEvent(QKeyEvent* event) {
+bool DatePicker::navigation_key(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_PageUp:
@@ -483,55 +273,59 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
         if (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)
             step_months((event->key() == Qt::Key_PageDown ? 1 : -1) * (modifiers == Qt::NoModifier ? 1 : 12));
         event->accept();
-        return;
+        return true;
     case Qt::Key_F4:
         show_popup();
-        return;
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (modifiers == Qt::AltModifier) {
             if (event->key() == Qt::Key_Down) show_popup();
-            return;
+            return true;
         }
         if (modifiers == Qt::NoModifier) {
             step_field(event->key() == Qt::Key_Up ? 1 : -1);
-            return;
+            return true;
         }
-        break;
+        return false;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // A taken Enter goes on to the window too.
         event->setAccepted(!enter());
-        return;
+        return true;
     case Qt::Key_Escape:
         if (edit_->text() != layout_.text_of(date_) || !refused_.isEmpty()) {
             setDate(date_);
-            return;
+            return true;
         }
         event->ignore();
-        return;
+        return true;
     default:
-        break;
+        return false;
     }
+}
 
+void DatePicker::keyPressEvent(QKeyEvent* event) {
+    if (navigation_key(event)) return;
     const QString text = event->text();
-    if (!text.isEmpty() && text.front().isPrint() && !(modifiers & ~Qt::ShiftModifier)) {
+    if (!text.isEmpty() && text.front().isPrint() &&
+        !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
         type(event);
         return;
     }
-    if (!is_modifier_key(event->key())) {
-        run_.clear();
-        advanced_ = false;
+    if (!is_modifier_key(event->key())) typing_.restart();
+    if (event->matches(QKeySequence::Paste)) {
+        paste(event);
+        return;
     }
-    edit_->event(event);  // editing and moving keys, Ctrl+A, Ctrl+V, as a line edit has them
+    edit_->event(event);  // editing and moving keys, Ctrl+A, as a line edit has them
     settle();
 }
 
 void DatePicker::keyReleaseEvent(QKeyEvent* event) { edit_->event(event); }
 
 void DatePicker::inputMethodEvent(QInputMethodEvent* event) {
-    run_.clear();
-    advanced_ = false;
+    typing_.restart();
     edit_->event(event);
 }
 
@@ -560,8 +354,7 @@ bool DatePicker::event(QEvent* event) {
 
 void DatePicker::focusInEvent(QFocusEvent* event) {
     edit_->event(event);
-    run_.clear();
-    advanced_ = false;
+    typing_.restart();
     switch (event->reason()) {
     case Qt::MouseFocusReason:
     case Qt::PopupFocusReason:
@@ -590,8 +383,7 @@ bool DatePicker::focusNextPrevChild(bool next) {
         leave();
         return QWidget::focusNextPrevChild(next);
     }
-    run_.clear();
-    advanced_ = false;
+    typing_.restart();
     select(to);
     settle();
     return true;
@@ -630,8 +422,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        run_.clear();
-        advanced_ = false;
+        typing_.restart();
         break;
     case QEvent::MouseButtonRelease:
         // A click (not a drag, which selects by itself) selects the field
@@ -645,8 +436,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
         // separator.
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton) break;
-        run_.clear();
-        advanced_ = false;
+        typing_.restart();
         select(std::max(0, read(-1).field_at(edit_->cursorPositionAt(mouse->position().toPoint()))));
         settle();
         return true;
@@ -657,34 +447,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void DatePicker::show_popup() {
-    if (!popup_) {
-        popup_ = new CalendarPopup(this);
-        popup_->setAttribute(Qt::WA_WindowPropagation);  // the picker's font and palette
-        auto* layout = new QVBoxLayout(popup_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        calendar_ = new SundayCalendar(popup_);
-        calendar_->setDateRange(first_, last_);
-        layout->addWidget(calendar_);
-        const auto pick = [this](QDate date) {
-            popup_->hide();
-            setDate(date);
-        };
-        connect(calendar_, &QCalendarWidget::activated, this, pick);
-        connect(calendar_, &QCalendarWidget::clicked, this, pick);
-    }
-    calendar_->setSelectedDate(date_);
-    popup_->adjustSize();
-    // Below the picker, aligned with its left edge; above it where the
-    // screen ends.
-    const QRect screen = this->screen()->availableGeometry();
-    QPoint at = mapToGlobal(rect().bottomLeft());
-    if (at.y() + popup_->height() > screen.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
-    at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - popup_->width())));
-    popup_->move(at);
-    popup_->show();
-    calendar_->setFocus(Qt::PopupFocusReason);
-}
+void DatePicker::show_popup() { drop_down_->show(date_); }
 
 void DatePicker::init_combo_option(QStyleOptionComboBox* option) const {
     option->initFrom(this);

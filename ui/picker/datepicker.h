@@ -8,11 +8,15 @@
 //   next one.  A separator typed right after such a move is that move.  When
 //   the keys no longer fit field by field (a whole date typed after a click
 //   into the month, or after End), the keys typed since the click are read
-//   as a whole date.  Separators may be left out ("31012031").
+//   as a whole date.  Separators may be left out ("31012031").  A digit that
+//   cannot make a day or month stays in its field (month 13, wrong) rather
+//   than shift into the next one.  An ISO 8601 date typed ("2026-03-03")
+//   lands as a pasted one does.
 // - A pasted date lands as a whole, in the picker's format or as ISO 8601
 //   ("2000-01-01"), wherever it is pasted and whatever it has in common with
 //   the text it replaces.  A paste that is no date and does not fit where it
-//   goes is refused with a beep, and the tooltip says why.
+//   goes, or an empty clipboard, is refused with a beep, and the tooltip
+//   says why until the next paste.
 // - A complete date of the range that no further key can extend is taken at
 //   once.  Any other text is shown as not taken yet (italic, in blue, with a
 //   tooltip); Enter takes a complete date, Tab out of the last field and
@@ -30,41 +34,33 @@
 // combo box; the drop-down calendar, while open, is its child (a popup
 // window is no child of the application in Qt's accessibility tree) and has
 // the focus.
+//
+// Its parts, each with one job: datetext.h reads a text and types a key
+// into it, datetyping.h runs the keys typed one after another,
+// pastevalidator.h checks the changes the line edit makes (pastes, drops),
+// pickertips.h says why a text or a paste is no date, calendardropdown.h is
+// the drop-down calendar and pickeraccessible.h what screen readers see.
+// The picker ties them to its line edit, its look and its keys.
 #pragma once
 
 #include <QDate>
 #include <QKeySequence>
 #include <QList>
-#include <QLocale>
 #include <QString>
 #include <QWidget>
 
-#include <optional>
-
 #include "picker/datetext.h"
+#include "picker/datetyping.h"
+#include "picker/pickerformats.h"
+#include "picker/pickertips.h"
 
-class QCalendarWidget;
 class QLineEdit;
 class QStyleOptionComboBox;
 
 namespace quendar {
 
-// The date `months` months after date (before it, if negative) with the same
-// day, or the month's last day where the month is shorter (31 January + 1 is
-// 28 or 29 February).  Stays at date when that month lies wholly outside
-// first..last; a date of the month outside the range gives the range's end.
-QDate months_later(QDate date, int months, QDate first, QDate last);
-
-// The format with the year always written with four digits, so that every
-// date in the picker's range can be shown and typed unambiguously
-// ("dd.MM.yy" becomes "dd.MM.yyyy").
-QString four_digit_year_format(const QString& format);
-
-// The picker's display format for a locale: dd.MM.yyyy, the window's own
-// German, where the locale is C or POSIX (no preference at all); otherwise
-// the locale's short date format with a four-digit year, or yyyy-MM-dd where
-// the picker cannot read that format.
-QString picker_display_format(const QLocale& locale);
+class CalendarDropDown;
+class PasteValidator;
 
 class DatePicker : public QWidget {
     Q_OBJECT
@@ -104,6 +100,8 @@ public:
 
     // The text field, for tests and accessibility.
     QLineEdit* lineEdit() const { return edit_; }
+    // The drop-down calendar's window while it is open; nullptr otherwise.
+    QWidget* open_calendar() const;
     // The picker always drops down a calendar.
     bool calendarPopup() const { return true; }
 
@@ -133,14 +131,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QList<QKeySequence> declined_;  // decline_shortcut
-    class Validator;
     enum class Look { Taken, Pending, Wrong };
 
-    DateEditState edit_state() const;
-    void apply(const DateEditState& state);
+    // The layout the text is written in: the picker's, or ISO 8601 while
+    // one is typed ("2026-03").
+    const DateLayout& text_layout() const;
     TypedDate read(int cursor) const;
+    void apply(const DateEditState& state);
     void type(QKeyEvent* event);
+    // The keys that step or take the date, drop the calendar down or bring
+    // the date back; whether key was one of them.
+    bool navigation_key(QKeyEvent* event);
+    void paste(QKeyEvent* event);
     // Takes a complete date, or refuses the text visibly; whether it took it.
     bool enter();
     // Leaving the field: takes a complete text, else restores the date.
@@ -154,12 +156,12 @@ private:
     void show_popup();
     void init_combo_option(QStyleOptionComboBox* option) const;
     void refuse_paste(const QString& pasted);
+    void clear_paste_refusal();
 
-    friend class PickerAccessible;
-
+    QList<QKeySequence> declined_;  // decline_shortcut
     QLineEdit* edit_;
-    QWidget* popup_ = nullptr;  // made when first dropped down
-    QCalendarWidget* calendar_ = nullptr;
+    PasteValidator* validator_;
+    CalendarDropDown* drop_down_;
     QDate date_{2000, 1, 1};
     QDate first_{1752, 9, 14};
     QDate last_{9999, 12, 31};
@@ -167,13 +169,9 @@ private:
     DateLayout layout_;
 
     int field_ = 0;          // the field the user works in, in the layout's order
-    QString run_;            // the keys typed since the user last placed the cursor
-    bool advanced_ = false;  // the last key finished a field and selected the next
-    bool applying_ = false;  // inside a change of the text made here
+    DateTyping typing_;      // the keys typed since the user last placed the cursor
     QString refused_;        // the text Enter last refused
-    QString last_text_;      // the text before the change being validated
-    DateEditState before_;   // the text, cursor and selection before that change
-    QString paste_refusal_;  // why the last paste was refused, until the text changes
+    PasteRefusal paste_refusal_;  // why the last paste was refused, until the text changes
     Look look_ = Look::Taken;
     int wheel_ = 0;          // wheel turn not yet stepped, in eighths of a degree
     bool arrow_down_ = false;

@@ -191,84 +191,110 @@ int TypedDate::field_at(int position) const {
     return before;
 }
 
-TypedDate read_typed_date(const DateLayout& layout, QStringView text, int cursor, QDate first, QDate last) {
-    TypedDate reading;
+namespace {
 
-    // Where the fields lie.  The text may stop anywhere, even inside a
-    // literal; what it has must match.
+// Where each field lies in the text, into reading.start and .end; false
+// where the text does not fit the layout.  The text may stop anywhere, even
+// inside a literal; what it has must match.  year_digits is the most digits
+// the year takes.
+bool locate_fields(const DateLayout& layout, QStringView text, int year_digits, TypedDate& reading) {
     qsizetype pos = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         const QStringView literal(layout.literals[i]);
         const QStringView rest = text.mid(pos);
-        if (rest.size() < literal.size()) {
-            if (!literal.startsWith(rest)) return reading;
-            pos = text.size();
-            break;
-        }
-        if (!rest.startsWith(literal)) return reading;
+        if (rest.size() < literal.size()) return literal.startsWith(rest);
+        if (!rest.startsWith(literal)) return false;
         pos += literal.size();
-        if (i == 3) {
-            if (pos != text.size()) return reading;
-            break;
-        }
+        if (i == 3) return pos == text.size();
         const qsizetype start = pos;
         if (layout.fields[i] == DateField::Month && layout.named_month() && pos < text.size() &&
             !is_ascii_digit(text[pos])) {
             while (pos < text.size() && any_name_starts_with(layout, text.mid(start, pos - start + 1))) ++pos;
         } else {
-            const int width = DateLayout::width(layout.fields[i]);
+            const int width = layout.fields[i] == DateField::Year ? year_digits : DateLayout::width(layout.fields[i]);
             while (pos < text.size() && is_ascii_digit(text[pos]) && pos - start < width) ++pos;
         }
         reading.start[i] = static_cast<int>(start);
         reading.end[i] = static_cast<int>(pos);
-        if (pos == text.size()) break;
+        if (pos == text.size()) return true;
     }
+    return true;
+}
 
-    // What the fields say.
-    bool incomplete = false, no_field = false, out_of_range = false, no_day = false;
+// What the text of one field says.
+struct FieldReading {
+    enum class Verdict { Typing, Fits, NoSuchField, ShortYear, OutOfRange };
+    Verdict verdict = Verdict::Typing;
+    int value = 0;
+    bool finished = false;  // no further key can extend it
+};
+
+// Reads a field's text (digits, or a month name); at_cursor says that the
+// cursor stands at its end, where a field that can still grow is being
+// typed.
+FieldReading read_field(const DateLayout& layout, DateField field, QStringView digits, bool at_cursor, QDate first,
+                        QDate last) {
+    using Verdict = FieldReading::Verdict;
+    FieldReading field_reading;
+    if (!is_ascii_digit(digits.front())) {  // a month name
+        const NameReading name = read_name(layout, digits);
+        field_reading.finished = name.finished;
+        if (!name.finished && at_cursor) return field_reading;
+        for (int m = 0; m < 12; ++m)
+            if (name.months == 1u << m) field_reading.value = m + 1;
+        field_reading.verdict = field_reading.value != 0 ? Verdict::Fits : Verdict::NoSuchField;
+        return field_reading;
+    }
+    const int value = digits.toInt();
+    const auto length = static_cast<int>(digits.size());
+    field_reading.value = value;
+    field_reading.finished = !can_grow(field, value, length, first, last);
+    if (!field_reading.finished && at_cursor) return field_reading;
+    switch (field) {
+    case DateField::Day: field_reading.verdict = value >= 1 && value <= 31 ? Verdict::Fits : Verdict::NoSuchField; break;
+    case DateField::Month:
+        field_reading.verdict = value >= 1 && value <= 12 ? Verdict::Fits : Verdict::NoSuchField;
+        break;
+    case DateField::Year:
+        field_reading.verdict = length < 4                                         ? Verdict::ShortYear
+                                : value >= first.year() && value <= last.year() ? Verdict::Fits
+                                                                                 : Verdict::OutOfRange;
+        break;
+    }
+    return field_reading;
+}
+
+// Reads text against layout, its year of up to year_digits digits.
+TypedDate read_date(const DateLayout& layout, QStringView text, int cursor, QDate first, QDate last,
+                    int year_digits) {
+    TypedDate reading;
+    if (!locate_fields(layout, text, year_digits, reading)) return reading;
+
+    using Verdict = FieldReading::Verdict;
+    bool incomplete = false, no_field = false, short_year = false, out_of_range = false;
     int value_of[3] = {0, 0, 0};  // by DateField; 0 while unknown
-    for (int i = 0; i < 3; ++i) {
-        const DateField field = layout.fields[i];
+    for (std::size_t i = 0; i < 3; ++i) {
         const int length = reading.end[i] - reading.start[i];
         if (reading.start[i] < 0 || length == 0) {
             incomplete = true;
             continue;
         }
-        const QStringView digits = text.mid(reading.start[i], length);
-        int value = 0;
-        bool fits = false;
-        if (!is_ascii_digit(digits.front())) {  // a month name
-            const NameReading name = read_name(layout, digits);
-            reading.finished[i] = name.finished;
-            if (!name.finished && cursor == reading.end[i]) {
-                incomplete = true;
-                continue;
-            }
-            for (int m = 0; m < 12; ++m)
-                if (name.months == 1u << m) value = m + 1;
-            fits = value != 0;
-            if (!fits) no_field = true;
-        } else {
-            value = digits.toInt();
-            reading.finished[i] = !can_grow(field, value, length, first, last);
-            if (!reading.finished[i] && cursor == reading.end[i]) {
-                incomplete = true;  // still being typed
-                continue;
-            }
-            switch (field) {
-            case DateField::Day: fits = value >= 1 && value <= 31; break;
-            case DateField::Month: fits = value >= 1 && value <= 12; break;
-            case DateField::Year: fits = length == 4 && value >= first.year() && value <= last.year(); break;
-            }
-            if (!fits) (field == DateField::Year ? out_of_range : no_field) = true;
+        const FieldReading field = read_field(layout, layout.fields[i], text.mid(reading.start[i], length),
+                                              cursor == reading.end[i], first, last);
+        reading.finished[i] = field.finished;
+        switch (field.verdict) {
+        case Verdict::Typing: incomplete = true; break;
+        case Verdict::Fits: value_of[static_cast<int>(layout.fields[i])] = field.value; break;
+        case Verdict::NoSuchField: no_field = true; break;
+        case Verdict::ShortYear: short_year = true; break;
+        case Verdict::OutOfRange: out_of_range = true; break;
         }
-        if (fits) value_of[static_cast<int>(field)] = value;
     }
     const int day = value_of[0], month = value_of[1], year = value_of[2];
     // A day that no year gives the month (31 April, 30 February) is wrong
     // before the year is known; 2000 is a leap year.
-    if (day != 0 && month != 0 && day > QDate(year != 0 ? year : 2000, month, 1).daysInMonth()) no_day = true;
-    if (!no_field && !no_day && !out_of_range && !incomplete) {
+    const bool no_day = day != 0 && month != 0 && day > QDate(year != 0 ? year : 2000, month, 1).daysInMonth();
+    if (!no_field && !no_day && !short_year && !out_of_range && !incomplete) {
         const QDate date(year, month, day);
         if (date >= first && date <= last) {
             reading.date = date;
@@ -277,8 +303,9 @@ TypedDate read_typed_date(const DateLayout& layout, QStringView text, int cursor
         }
     }
     using Problem = TypedDate::Problem;
-    reading.problem = no_field ? Problem::NoSuchField
-                      : no_day ? Problem::NoSuchDay
+    reading.problem = no_field       ? Problem::NoSuchField
+                      : no_day       ? Problem::NoSuchDay
+                      : short_year   ? Problem::ShortYear
                       : out_of_range ? Problem::OutOfRange
                                      : Problem::None;
     reading.state = reading.problem != Problem::None ? TypedDate::State::Wrong
@@ -287,13 +314,53 @@ TypedDate read_typed_date(const DateLayout& layout, QStringView text, int cursor
     return reading;
 }
 
+}  // namespace
+
+TypedDate read_typed_date(const DateLayout& layout, QStringView text, int cursor, QDate first, QDate last) {
+    return read_date(layout, text, cursor, first, last, DateLayout::width(DateField::Year));
+}
+
+const DateLayout& iso_layout() {
+    static const DateLayout layout = *DateLayout::of(QStringLiteral("yyyy-MM-dd"));
+    return layout;
+}
+
+const DateLayout& layout_of_text(const DateLayout& layout, QStringView text, QDate first, QDate last) {
+    if (read_typed_date(layout, text, -1, first, last).state != TypedDate::State::Invalid) return layout;
+    if (read_typed_date(iso_layout(), text, -1, first, last).state != TypedDate::State::Invalid) return iso_layout();
+    return layout;
+}
+
 std::optional<QDate> read_whole_date(const DateLayout& layout, QStringView text, QDate first, QDate last) {
     const QStringView trimmed = text.trimmed();
-    const TypedDate reading = read_typed_date(layout, trimmed, -1, first, last);
-    if (reading.state == TypedDate::State::Complete) return reading.date;
-    const QDate iso = QDate::fromString(trimmed.toString(), QStringLiteral("yyyy-MM-dd"));
-    if (iso.isValid() && iso >= first && iso <= last) return iso;
+    for (const DateLayout* in : {&layout, &iso_layout()}) {
+        const TypedDate reading = read_typed_date(*in, trimmed, -1, first, last);
+        if (reading.state == TypedDate::State::Complete) return reading.date;
+    }
     return std::nullopt;
+}
+
+bool is_date_outside(const DateLayout& layout, QStringView text, QDate first, QDate last) {
+    // Read as a date of any year from 1 on, of up to eight digits (QDate
+    // goes far beyond), then compared with the range.
+    const QDate earliest(1, 1, 1), latest(99999999, 12, 31);
+    const QStringView trimmed = text.trimmed();
+    for (const DateLayout* in : {&layout, &iso_layout()}) {
+        const TypedDate reading = read_date(*in, trimmed, -1, earliest, latest, 8);
+        if (reading.state == TypedDate::State::Complete) return reading.date < first || reading.date > last;
+    }
+    return false;
+}
+
+TypedDate read_edit_state(const DateLayout& layout, const DateEditState& state, QDate first, QDate last) {
+    return read_typed_date(layout_of_text(layout, state.text, first, last), state.text,
+                           state.has_selection() ? -1 : state.cursor, first, last);
+}
+
+QString with_ascii_digits(QString text) {
+    for (QChar& ch : text)
+        if (ch.isDigit() && ch.unicode() > 0x7f && ch.digitValue() >= 0) ch = QChar(u'0' + ch.digitValue());
+    return text;
 }
 
 DateEditState select_field(const DateLayout& layout, const QString& text, int field, QDate first, QDate last) {
@@ -307,69 +374,65 @@ DateEditState select_field(const DateLayout& layout, const QString& text, int fi
     return state;
 }
 
-std::optional<TypedKey> type_key(const DateLayout& layout, const DateEditState& state, QChar key,
-                                 bool after_advance, QDate first, QDate last) {
-    DateEditState s = state;
-    const TypedDate before = read_typed_date(layout, s.text, -1, first, last);
-    const int f = before.field_at(s.cursor);
+namespace {
+
+// A typed separator: the one after field f, the field at the cursor.
+std::optional<TypedKey> type_separator(const DateLayout& layout, const TypedDate& before, DateEditState s, int f,
+                                       QChar key, bool after_advance, QDate first, QDate last) {
     const auto fi = static_cast<std::size_t>(f);
+    if (f < 0 || f > 1 || key != key_of(layout.literals[fi + 1]) || before.end[fi] == before.start[fi])
+        return std::nullopt;
+    if (after_advance) return TypedKey{s, false};  // the move the field made by itself
+    if (before.start[fi + 1] >= 0) return TypedKey{select_field(layout, s.text, f + 1, first, last), false};
+    if (s.has_selection() || s.cursor != s.text.size()) return std::nullopt;
+    // The text stops after this field, maybe inside the separator.
+    s.text += layout.literals[fi + 1].mid(s.cursor - before.end[fi]);
+    s.cursor = s.anchor = static_cast<int>(s.text.size());
+    return TypedKey{s, false};
+}
 
-    if (!is_ascii_digit(key) && !key.isLetter()) {
-        // A separator: the one after the field at the cursor.
-        if (f < 0 || f > 1 || key != key_of(layout.literals[fi + 1]) || before.end[fi] == before.start[fi])
-            return std::nullopt;
-        if (after_advance) return TypedKey{s, false};  // the move the field made by itself
-        if (before.start[fi + 1] >= 0) return TypedKey{select_field(layout, s.text, f + 1, first, last), false};
-        if (s.has_selection() || s.cursor != s.text.size()) return std::nullopt;
-        // The text stops after this field, maybe inside the separator.
-        s.text += layout.literals[fi + 1].mid(s.cursor - before.end[fi]);
+// Where a digit or letter typed without a selection goes: the state whose
+// selection (or cursor) it replaces, or nullopt where it has no place.  At
+// the end of a finished field it goes on in the next one, with its
+// separator if the text stops there ("31" "0"); the last field takes digits
+// while it has room, even where they can no longer make a year of the range
+// (1700), so that they show.  A field that is not finished keeps the key,
+// even one that it cannot take (a 3 after the month's 1 makes month 13,
+// which is wrong), rather than shifting it and all after it into the next
+// field.  A full field, or a month name typed into, takes the key in place
+// of what it holds.
+std::optional<DateEditState> place_for_key(const DateLayout& layout, const TypedDate& before, DateEditState s,
+                                           int f, QDate first, QDate last) {
+    const auto fi = static_cast<std::size_t>(f);
+    const int length = before.end[fi] - before.start[fi];
+    if (before.finished[fi] && s.cursor == before.end[fi]) {
+        if (f == 2) {
+            const bool digits = length > 0 && is_ascii_digit(s.text[before.start[fi]]);
+            if (!digits || length >= DateLayout::width(layout.fields[fi])) return std::nullopt;
+            return s;
+        }
+        if (before.start[fi + 1] >= 0) return select_field(layout, s.text, f + 1, first, last);
+        if (s.cursor != s.text.size()) return std::nullopt;
+        s.text += layout.literals[fi + 1];
         s.cursor = s.anchor = static_cast<int>(s.text.size());
-        return TypedKey{s, false};
+        return s;
     }
+    if (before.start[fi] >= 0) {
+        const bool name = length > 0 && !is_ascii_digit(s.text[before.start[fi]]);
+        if (name ? s.cursor != before.end[fi] : length == DateLayout::width(layout.fields[fi]))
+            return select_field(layout, s.text, f, first, last);
+    }
+    return s;
+}
 
-    if (!s.has_selection() && f >= 0) {
-        // A day or month that the digit would take past 31 or 12 is
-        // finished too: "1" "3" as a month is January, then the 3rd.
-        bool full = before.finished[fi];
-        if (!full && is_ascii_digit(key) && before.end[fi] > before.start[fi] && layout.fields[fi] != DateField::Year &&
-            is_ascii_digit(s.text[before.end[fi] - 1])) {
-            const int value = s.text.mid(before.start[fi], before.end[fi] - before.start[fi]).toInt() * 10 +
-                              key.digitValue();
-            full = value > (layout.fields[fi] == DateField::Day ? 31 : 12);
-        }
-        if (full && s.cursor == before.end[fi]) {
-            // Typing on after a finished field goes on in the next one, with
-            // its separator if the text stops here ("31" "0").  The last
-            // field takes digits while it has room, even where they can no
-            // longer make a year of the range (1700), so that they show.
-            if (f == 2) {
-                const bool digits = before.end[fi] > before.start[fi] && is_ascii_digit(s.text[before.start[fi]]);
-                if (!digits || before.end[fi] - before.start[fi] >= DateLayout::width(layout.fields[fi]))
-                    return std::nullopt;
-            } else if (before.start[fi + 1] >= 0) {
-                s = select_field(layout, s.text, f + 1, first, last);
-            } else if (s.cursor == s.text.size()) {
-                s.text += layout.literals[fi + 1];
-                s.cursor = s.anchor = static_cast<int>(s.text.size());
-            } else {
-                return std::nullopt;
-            }
-        } else if (before.start[fi] >= 0) {
-            const int length = before.end[fi] - before.start[fi];
-            const bool name = length > 0 && !is_ascii_digit(s.text[before.start[fi]]);
-            // A full field, or a name typed into, takes the key in place of
-            // what it holds.
-            if (name ? s.cursor != before.end[fi] : length == DateLayout::width(layout.fields[fi]))
-                s = select_field(layout, s.text, f, first, last);
-        }
-    }
+// The key written in place of the selection (or at the cursor); a field
+// the key has finished hands over to the next one.
+std::optional<TypedKey> write_key(const DateLayout& layout, DateEditState s, QChar key, QDate first, QDate last) {
     const int from = s.selection_start();
     s.text = s.text.left(from) + key + s.text.mid(s.selection_end());
     s.cursor = s.anchor = from + 1;
     const TypedDate after = read_typed_date(layout, s.text, s.cursor, first, last);
     if (after.state == TypedDate::State::Invalid) return std::nullopt;
-
-    // A field the key has finished hands over to the next one.
     const int g = after.field_at(s.cursor);
     if (g >= 0 && g < 2) {
         const auto gi = static_cast<std::size_t>(g);
@@ -377,6 +440,20 @@ std::optional<TypedKey> type_key(const DateLayout& layout, const DateEditState& 
             return TypedKey{select_field(layout, s.text, g + 1, first, last), true};
     }
     return TypedKey{s, false};
+}
+
+}  // namespace
+
+std::optional<TypedKey> type_key(const DateLayout& layout, const DateEditState& state, QChar key,
+                                 bool after_advance, QDate first, QDate last) {
+    const TypedDate before = read_typed_date(layout, state.text, -1, first, last);
+    const int f = before.field_at(state.cursor);
+    if (!is_ascii_digit(key) && !key.isLetter())
+        return type_separator(layout, before, state, f, key, after_advance, first, last);
+    std::optional<DateEditState> place = state;
+    if (!state.has_selection() && f >= 0) place = place_for_key(layout, before, state, f, first, last);
+    if (!place) return std::nullopt;
+    return write_key(layout, *place, key, first, last);
 }
 
 std::optional<TypedKey> type_whole_date(const DateLayout& layout, QStringView keys, QDate first, QDate last) {

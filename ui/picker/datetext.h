@@ -69,7 +69,8 @@ struct TypedDate {
         None,
         NoSuchField,  // a day or month that no date has (00, 13), a month name that is not one
         NoSuchDay,    // a day that the month lacks: 31.04., 29.02.2023
-        OutOfRange,   // a year or date outside the range
+        ShortYear,    // a year of fewer than four digits: 1.1.26
+        OutOfRange,   // a four-digit year or a date outside the range
     };
     State state = State::Invalid;
     Problem problem = Problem::None;
@@ -95,9 +96,22 @@ struct TypedDate {
 // Only ASCII digits count as digits.
 TypedDate read_typed_date(const DateLayout& layout, QStringView text, int cursor, QDate first, QDate last);
 
+// The layout of ISO 8601 dates (2000-01-01), which are read beside a
+// picker's own.
+const DateLayout& iso_layout();
+
+// The layout that text is written in: layout, or the ISO 8601 one where the
+// text fits only that ("2026-03").
+const DateLayout& layout_of_text(const DateLayout& layout, QStringView text, QDate first, QDate last);
+
 // A date that text, trimmed, gives as a whole: in the layout, or in ISO 8601
 // (2000-01-01); nullopt for anything else or a date outside first..last.
 std::optional<QDate> read_whole_date(const DateLayout& layout, QStringView text, QDate first, QDate last);
+
+// Whether text, trimmed, is a whole date in the layout or in ISO 8601 that
+// lies outside first..last, even with a year of more than four digits
+// ("13.09.1752", "10000-01-01").
+bool is_date_outside(const DateLayout& layout, QStringView text, QDate first, QDate last);
 
 // The picker's text with its cursor and selection.
 struct DateEditState {
@@ -114,7 +128,8 @@ struct DateEditState {
 // - a digit or letter replaces the selection, or goes into the field at the
 //   cursor; typed at the end of a field that is finished it goes on in the
 //   next field (written with its separator if the text stops there), and
-//   into a full field it replaces that field;
+//   into a full field it replaces that field; a digit that the field cannot
+//   take as a day or month stays there ("13" as a month, which is wrong);
 // - a field that the key finishes selects the next one (`advanced`);
 // - a separator moves to the next field, or writes the separator where the
 //   text stops; right after an advance it is that move, not another one.
@@ -130,6 +145,15 @@ std::optional<TypedKey> type_key(const DateLayout& layout, const DateEditState& 
 // What keys typed one after another into an empty picker make, as a whole
 // date; nullopt if one of them does not fit.
 std::optional<TypedKey> type_whole_date(const DateLayout& layout, QStringView keys, QDate first, QDate last);
+
+// Reads a picker's text against the layout it is written in (layout_of_text);
+// a selected field is replaced by the next key, so no field is being typed
+// then.
+TypedDate read_edit_state(const DateLayout& layout, const DateEditState& state, QDate first, QDate last);
+
+// The text with every decimal digit (Arabic-Indic, Devanagari, full-width)
+// written as an ASCII digit.
+QString with_ascii_digits(QString text);
 
 // The state with field (in the layout's order) selected, or the cursor at
 // the end when the text does not reach it.

@@ -1,0 +1,235 @@
+// The one search of the library's events in time: a root of a continuous
+// function bracketed by a change of sign, narrowed down to the last bit of a
+// TDateTime; an extremum bracketed between two instants; and the scan that
+// walks through a range and brackets every root by a bound on the function's
+// rate (and, where the function may touch zero and turn back, by a bound on
+// its curvature).  Moonrise and moonset, the Moon's transits, the Sun's
+// events, the Moon's sign entries and its declination turns are all found
+// with it.  Internal to the astronomy library.
+//
+// The functions are evaluated at TDateTime (double) instants and return a
+// long double; "above" means f >= 0.  Instants are in whatever scale the
+// caller's function reads (TT throughout the library).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "datetime.h"
+
+namespace quendar::detail {
+
+inline bool above(long double f) { return f >= 0; }
+
+// The root of f between a and b, where f(a) = fa and f(b) = fb lie on
+// different sides (above() differs): the first TDateTime at which f has b's
+// side, the other end of the pair of adjacent TDateTime values that straddle
+// the crossing.  So the instant does not depend on where a search started.
+// Regula falsi with the Illinois modification, bisection when that stalls.
+template <class F>
+double bracketed_root(F&& f, double a, long double fa, double b, long double fb) {
+    const bool b_side = above(fb);
+    int kept = 0;  // +1 when the last step kept a, -1 when it kept b
+    for (int i = 0;; ++i) {
+        const double next = std::nextafter(a, b);
+        if (next == b) break;
+        double m = i < 40 ? static_cast<double>(a + (b - a) * (fa / (fa - fb))) : a + (b - a) / 2;
+        if (!(m > std::min(a, b) && m < std::max(a, b))) m = a + (b - a) / 2;
+        if (!(m > std::min(a, b) && m < std::max(a, b))) m = next;
+        const long double fm = f(m);
+        if (above(fm) == b_side) {
+            b = m, fb = fm;
+            if (kept == 1) fa = fa / 2;
+            kept = 1;
+        } else {
+            a = m, fa = fm;
+            if (kept == -1) fb = fb / 2;
+            kept = -1;
+        }
+    }
+    return b;
+}
+
+// The extremum of f between a and b: its maximum for sign = +1, its minimum
+// for sign = -1, by golden sections until the bracket is narrower than
+// `tolerance` days or `stop(instant, value)` says enough (the grazing search
+// stops as soon as the function reaches the other side).  f must have one
+// extremum of that kind between a and b.
+struct Extremum {
+    double instant;
+    long double value;
+};
+
+template <class F, class Stop>
+Extremum bracketed_extremum(F&& f, double a, double b, long double sign, long double tolerance, Stop&& stop) {
+    const long double inverse_phi = 0.61803398874989484820L;
+    long double lo = a, hi = b;
+    long double c = hi - (hi - lo) * inverse_phi, d = lo + (hi - lo) * inverse_phi;
+    long double fc = f(static_cast<double>(c)), fd = f(static_cast<double>(d));
+    for (int i = 0; i < 200 && hi - lo > tolerance; ++i) {
+        if (stop(static_cast<double>(c), fc)) return {static_cast<double>(c), fc};
+        if (stop(static_cast<double>(d), fd)) return {static_cast<double>(d), fd};
+        if (sign * fc > sign * fd) {
+            hi = d, d = c, fd = fc;
+            c = hi - (hi - lo) * inverse_phi;
+            fc = f(static_cast<double>(c));
+        } else {
+            lo = c, c = d, fc = fd;
+            d = lo + (hi - lo) * inverse_phi;
+            fd = f(static_cast<double>(d));
+        }
+    }
+    return sign * fc > sign * fd ? Extremum{static_cast<double>(c), fc} : Extremum{static_cast<double>(d), fd};
+}
+
+// The extremum of f between a and b, given an inner point x0 at which f is
+// larger (sign = +1) or smaller (sign = -1) than at both ends: Brent's
+// method, parabolas through the best three points with golden sections
+// where a parabola does not help, until the extremum is known to
+// `tolerance` days.  For a smooth extremum, such as a turn of the Moon's
+// declination, about ten evaluations where golden sections alone need
+// forty.
+template <class F>
+Extremum parabolic_extremum(F&& f, double a, double b, double x0, long double f0, long double sign,
+                            long double tolerance) {
+    // The minimum of g(u) = -sign f(x0 + u), with u counted from x0 so that
+    // the small steps near the end keep their digits.
+    const auto g = [&](long double u) { return -sign * f(static_cast<double>(x0 + u)); };
+    const long double golden = 0.38196601125010515180L;
+    long double lo = static_cast<long double>(a) - x0, hi = static_cast<long double>(b) - x0;
+    long double x = 0, w = 0, v = 0;
+    long double gx = -sign * f0, gw = gx, gv = gx;
+    long double d = 0, e = 0;
+    for (int i = 0; i < 100; ++i) {
+        const long double middle = (lo + hi) / 2;
+        if (std::fabs(x - middle) <= 2 * tolerance - (hi - lo) / 2) break;
+        bool parabola = false;
+        if (std::fabs(e) > tolerance) {
+            const long double r = (x - w) * (gx - gv);
+            long double q = (x - v) * (gx - gw);
+            long double p = (x - v) * q - (x - w) * r;
+            q = 2 * (q - r);
+            if (q > 0) p = -p;
+            q = std::fabs(q);
+            const long double e_before = e;
+            e = d;
+            if (std::fabs(p) < std::fabs(q * e_before / 2) && p > q * (lo - x) && p < q * (hi - x)) {
+                d = p / q;
+                const long double u = x + d;
+                if (u - lo < 2 * tolerance || hi - u < 2 * tolerance) d = middle > x ? tolerance : -tolerance;
+                parabola = true;
+            }
+        }
+        if (!parabola) {
+            e = x >= middle ? lo - x : hi - x;
+            d = golden * e;
+        }
+        const long double u = std::fabs(d) >= tolerance ? x + d : x + (d > 0 ? tolerance : -tolerance);
+        const long double gu = g(u);
+        if (gu <= gx) {
+            if (u >= x) lo = x;
+            else hi = x;
+            v = w, gv = gw;
+            w = x, gw = gx;
+            x = u, gx = gu;
+        } else {
+            if (u < x) lo = u;
+            else hi = u;
+            if (gu <= gw || w == x) {
+                v = w, gv = gw;
+                w = u, gw = gu;
+            } else if (gu <= gv || v == x || v == w) {
+                v = u, gv = gu;
+            }
+        }
+    }
+    return {static_cast<double>(x0 + x), -sign * gx};
+}
+
+// Bounds for scan_roots, in the function's unit per day: |f'| <= max_rate
+// always, and |f''| <= max_curvature (0: f never turns back to the side it
+// left without crossing, so no search for grazing pairs).  The scan steps by
+// |f| / max_rate, which cannot jump over a root, but by at least short_step
+// and at most long_step days.
+struct ScanBounds {
+    long double max_rate;
+    long double max_curvature;
+    long double short_step;
+    long double long_step;
+};
+
+// Every root of f with from <= root < to, in time order, each reported as
+// found(instant, rising) with the instant of bracketed_root and rising when
+// f goes from below to above.  It starts one TDateTime before `from`, so
+// that a root exactly at `from` is a change of sign too.  Where a step had to
+// be the short one and f keeps its side at both ends, the curvature bound
+// tells whether two roots can hide in between (a body grazing a circle of
+// altitude); if they can, the extremum there decides.
+template <class F, class Found>
+void scan_roots(F&& f, double from, double to, const ScanBounds& bounds, Found&& found) {
+    const auto report = [&](double a, long double fa, double b, long double fb) {
+        const double root = bracketed_root(f, a, fa, b, fb);
+        if (root >= from && root < to) found(root, above(fb));
+    };
+    double a = std::nextafter(from, -std::numeric_limits<double>::infinity());
+    long double fa = f(a);
+    while (a < to) {
+        const long double safe_step = std::fabs(fa) / bounds.max_rate;
+        const bool forced = safe_step < bounds.short_step;
+        const long double step = std::min(std::max(safe_step, bounds.short_step), bounds.long_step);
+        double b = static_cast<double>(a + step);
+        if (b <= a) b = std::nextafter(a, to);
+        b = std::min(b, to);
+        const long double fb = f(b);
+        if (above(fa) != above(fb)) {
+            report(a, fa, b, fb);
+        } else if (forced && bounds.max_curvature > 0) {
+            // Two roots in between need room for f to get there and back at
+            // the bounded rate, and more bend than the curvature bound allows
+            // for the chord.
+            const long double width = b - a;
+            const long double nearer = std::min(std::fabs(fa), std::fabs(fb));
+            if (std::fabs(fa) + std::fabs(fb) <= bounds.max_rate * width &&
+                nearer <= bounds.max_curvature * width * width / 8) {
+                const bool side = above(fa);
+                const Extremum turn = bracketed_extremum(
+                    f, a, b, side ? -1 : 1, 1e-8L,
+                    [side](double, long double value) { return above(value) != side; });
+                if (above(turn.value) != side && turn.instant > a && turn.instant < b) {
+                    report(a, fa, turn.instant, turn.value);
+                    report(turn.instant, turn.value, b, fb);
+                }
+            }
+        }
+        a = b;
+        fa = fb;
+    }
+}
+
+// Every extremum of f with from <= instant < to, in time order, reported as
+// found(extremum, maximum).  f is sampled every `step` days, from one step
+// before `from` to one step after `to`; an extremum is bracketed by three
+// samples whose middle one is the largest or the smallest, so extrema must
+// lie more than two steps apart (f's rate must change sign at most once
+// between samples).  Each is narrowed down by parabolic_extremum to
+// `tolerance` days.
+template <class F, class Found>
+void scan_extrema(F&& f, double from, double to, long double step, long double tolerance, Found&& found) {
+    double t0 = static_cast<double>(from - step);
+    double t1 = static_cast<double>(t0 + step);
+    long double f0 = f(t0), f1 = f(t1);
+    while (t1 < to + step) {
+        const double t2 = static_cast<double>(t1 + step);
+        const long double f2 = f(t2);
+        const bool maximum = f1 > f0 && f1 >= f2, minimum = f1 < f0 && f1 <= f2;
+        if (maximum || minimum) {
+            const Extremum e = parabolic_extremum(f, t0, t2, t1, f1, maximum ? 1 : -1, tolerance);
+            if (e.instant >= from && e.instant < to) found(e, maximum);
+        }
+        t0 = t1, f0 = f1;
+        t1 = t2, f1 = f2;
+    }
+}
+
+}  // namespace quendar::detail
