@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -215,6 +216,19 @@ void PrintFlow::open_preview() {
     preview->setWindowTitle(QStringLiteral("Druckvorschau"));
     connect(preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
         guarded([&] {
+            // Printed from the preview into a PDF file: through the one
+            // writer that leaves no half file, not the printer's own.  (The
+            // preview itself paints on a picture engine, never on Pdf.)
+            const QPaintEngine* engine = printer->paintEngine();
+            if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty() && engine &&
+                engine->type() == QPaintEngine::Pdf) {
+                if (const std::optional<QString> failure =
+                        write_pdf_file(printer->outputFileName(), *computation_->document(), printer->pageLayout(),
+                                       printer->resolution(), printer->fromPage(), printer->toPage()))
+                    return fail(*failure);
+                emit printed(printer->outputFileName());
+                return;
+            }
             if (!paint_print_document(*printer, *computation_->document(), printer->fromPage(), printer->toPage()))
                 fail(QStringLiteral("Der Druck ist fehlgeschlagen."));
         });

@@ -252,9 +252,21 @@ void paint_month_page(Page& page, const PrintDocument& document, int number) {
     const bool beside = area.width() > area.height() * 1.15;
     QRectF sheet_box, text_box;
     double scale = 1.0;
+    // Beside it, the texts take the narrowest column they fit at their size,
+    // and the sheet the rest; where none up to 38 % of the width holds them,
+    // they get smaller in that one.
+    double text_fraction = 0.38;
+    if (beside)
+        for (double f = 0.3; f < 0.38; f += 0.02) {
+            const QRectF column(area.left(), area.top(), area.width() * f, area.height());
+            if (month_texts(page, column, month, place, 1.0, false) <= column.height()) {
+                text_fraction = f;
+                break;
+            }
+        }
     for (;; scale *= 0.92) {
         if (beside) {
-            const double text_w = area.width() * 0.38;
+            const double text_w = area.width() * text_fraction;
             sheet_box = QRectF(area.left(), area.top(), area.width() - text_w - gap, area.height());
             text_box = QRectF(sheet_box.right() + gap, area.top(), text_w, area.height());
             if (month_texts(page, text_box, month, place, scale, false) <= text_box.height() || scale < 0.4) break;
