@@ -1,11 +1,13 @@
 // What "Drucken…" computes and paints: the pages' data of the month and of
-// the year (compute_print_document, run on the print's worker thread) and
-// the painting of the pages into a PDF (on the GUI thread, for a printer of
-// Qt's dialog).  The year's pages are to be ready within a second on two
-// cores.  On the development machine, on two of its cores (taskset -c 0,1):
-// the month's data 12 ms, the year's 58 ms; painting them into a PDF at
-// 1200 dpi 19 and 39 ms.  The data stay on the worker all the same: a slow
-// or loaded machine keeps its window live.
+// the year (compute_print_document, on the print's worker thread) and the
+// painting of the pages into a PDF (write_pdf_file, also on the worker for a
+// PDF file; on the GUI thread for a printer of Qt's dialog, which belongs to
+// it).  The year's pages are to be ready within a second on two cores.  On
+// the development machine, on two of its cores (taskset -c 0,1), shared with
+// other work: the month's data 31 to 37 ms, the year's 62 to 73 ms;
+// painting them into a PDF at 1200 dpi 210 to 300 ms, most of it the
+// lossless coding of the photographs and of the sheet's lines at four times
+// the window's density.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>

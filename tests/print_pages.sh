@@ -2,9 +2,10 @@
 # The printed pages on A4 and Letter, portrait and landscape, read back with
 # poppler: every word lies inside the paper's margins and no two words
 # overlap (nothing cut, nothing drawn over), the month is one page and the
-# year two, and the month's sheet is an image of twice the window's pixels,
-# coded without loss, at 231 pixels per inch across Letter's width in
-# portrait (A4: 238) and more in landscape.  The months are the ones
+# year two, and the month's sheet is its lines at four times the window's
+# pixels (461 pixels per inch across Letter's width in portrait, A4 476) and
+# each day's photograph from the double-density picture sheet (231 and 238
+# pixels per inch), all coded without loss.  The months are the ones
 # with the most to hold: a solar eclipse's long line (August 2026), the
 # change from summer time (October 2026), the midnight sun at Tromsø (June
 # 2026), the southern sheet (Sydney) and no place at all.
@@ -81,9 +82,13 @@ for page in re.finditer(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>'
                 print(f"FAIL: {label}: '{a[4]}' and '{b[4]}' overlap"); ok = False
 images = [line.split() for line in open(images_file).read().splitlines()[2:]]
 if kind == "month":
-    sheets = [i for i in images if i[3:5] == ["1730", "1162"]]
-    if len(sheets) != 1 or float(sheets[0][12]) < 225 or sheets[0][8] == 'jpeg':
-        print(f"FAIL: {label}: the sheet is not one image of 1730 x 1162 at 225 ppi or more, coded losslessly: {images}"); ok = False
+    lines = [i for i in images if i[3:5] == ["3460", "2324"]]
+    pictures = [i for i in images if i[3:5] == ["104", "104"]]
+    if len(lines) != 1 or float(lines[0][12]) < 450 or not 28 <= len(pictures) <= 31 or \
+            min(float(i[12]) for i in pictures) < 225 or any(i[8] == "jpeg" for i in images):
+        print(f"FAIL: {label}: not the sheet's lines at 450 ppi or more and a photograph of 104 x 104 pixels "
+              f"a day at 225 ppi or more, all without loss: {[' '.join(i[3:5] + i[8:9] + i[12:13]) for i in images]}")
+        ok = False
 else:
     if len([i for i in images if i[3:5] == ["865", "581"] and i[8] != "jpeg"]) != 12:
         print(f"FAIL: {label}: not twelve sheets of 865 x 581: {images}"); ok = False

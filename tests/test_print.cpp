@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,11 +66,13 @@ SheetDistance distance(const QImage& a, const QImage& b) {
         }
     return d;
 }
-// The printed sheet (twice the density) brought down to the window's pixels.
-QImage at_window_size(const QImage& printed) {
-    QImage small = printed.scaled(865, 581, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .convertToFormat(QImage::Format_RGB32);
-    small.setDevicePixelRatio(1);
+// The printed sheet, lines and photographs, drawn as the page draws it at
+// the window's pixels.
+QImage at_window_size(const MonthPrint& month) {
+    QImage small(865, 581, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    QPainter painter(&small);
+    draw_month_sheet(painter, QRectF(0, 0, 865, 581), month);
     return small;
 }
 
@@ -99,15 +103,18 @@ TEST(PrintedSheet, IsTheWindowsSheetForNoPlaceANorthernAndASouthernOne) {
         const MonthModel& model = *parts(form).model();
         const PrintDocument printed = document_of(PrintRange::Month, model.date(), model.zone(), model.place());
         ASSERT_TRUE(printed.month);
-        EXPECT_EQ(printed.month->sheet.size(), printed_sheet_size * 2);
-        EXPECT_EQ(printed.month->sheet.devicePixelRatio(), 2);
-        const SheetDistance d = distance(at_window_size(printed.month->sheet), window);
+        // The lines at four times the window's density, every day's
+        // photograph at the double density, none scaled up.
+        EXPECT_EQ(printed.month->sheet_lines.size(), printed_sheet_size * 4);
+        ASSERT_EQ(printed.month->pictures.size(), 31u);
+        for (const QImage& picture : printed.month->pictures) EXPECT_EQ(picture.size(), QSize(104, 104));
+        const SheetDistance d = distance(at_window_size(*printed.month), window);
         EXPECT_LT(d.mean, 4) << "worst picture " << d.worst_picture;
         EXPECT_LT(d.worst_picture, 8) << "mean " << d.mean;
         if (c.place && c.place->southern()) {
             // The same month seen from the north: the measure tells the turn.
             const PrintDocument north = document_of(PrintRange::Month, model.date(), model.zone(), std::nullopt);
-            EXPECT_GT(distance(at_window_size(north.month->sheet), window).worst_picture, 30);
+            EXPECT_GT(distance(at_window_size(*north.month), window).worst_picture, 30);
         }
         form.close();
     }
@@ -236,7 +243,16 @@ TEST(PdfFile, IsWrittenWholeOrLeavesNothing) {
     EXPECT_TRUE(failed->contains(QStringLiteral("konnte nicht geschrieben werden")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), pdf);
+    file.close();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Mondkalender.pdf")});
+
+    // A write cancelled while the pages are painted keeps the old file too.
+    const std::atomic<bool> cancelled{true};
+    EXPECT_TRUE(write_pdf_file(path, document_of(PrintRange::Year, QDate(2026, 1, 1), berlin_zone, berlin),
+                               default_page_layout(), 300, 0, 0, &cancelled));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), pdf);
+    file.close();
 
     struct Case {
         QString path;
@@ -297,6 +313,19 @@ TEST(PrintWorker, FinishesWithThePagesOrNotAtAllOnceCancelled) {
         EXPECT_EQ(finished.count(), 1);
         ASSERT_TRUE(computation.document());
         EXPECT_EQ(computation.document()->year->year, 2026);
+    }
+    {
+        // The PDF file written on the worker, then reported.
+        PrintComputation computation(request, library_print_sources());
+        ASSERT_TRUE(wait_until([&] { return computation.done(); }));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Jahr.pdf"));
+        QSignalSpy written(&computation, &PrintComputation::written);
+        computation.write_pdf(path, default_page_layout(), 300, 0, 0);
+        EXPECT_TRUE(computation.writing());
+        ASSERT_TRUE(wait_until([&] { return written.count() == 1; }));
+        EXPECT_FALSE(written.at(0).at(0).value<std::optional<QString>>());
+        EXPECT_GT(QFileInfo(path).size(), 0);
     }
     {
         // A failing astronomy: the reason, no pages.

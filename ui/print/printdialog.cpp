@@ -86,6 +86,8 @@ struct PrintComputation::Work {
     std::atomic<bool> cancelled{false};
     QThreadPool pool;
     QFutureWatcher<void> watcher;
+    QFutureWatcher<void> writer;
+    std::optional<QString> write_failure;
     std::optional<PrintDocument> document;
     QString error;
 };
@@ -114,11 +116,34 @@ PrintComputation::PrintComputation(const PrintRequest& request, const PrintSourc
 PrintComputation::~PrintComputation() {
     cancel();
     work_->watcher.disconnect(this);
+    work_->writer.disconnect(this);
     work_->pool.waitForDone();
 }
 
 void PrintComputation::cancel() {
     work_->cancelled.store(true);
+}
+
+void PrintComputation::write_pdf(const QString& path, const QPageLayout& layout, int resolution, int first_page,
+                                 int last_page) {
+    if (!done_ || !document_ || writing_) return;
+    writing_ = true;
+    connect(&work_->writer, &QFutureWatcher<void>::finished, this, [this] {
+        writing_ = false;
+        if (work_->cancelled.load()) return;
+        emit written(work_->write_failure);
+    });
+    Work* work = work_.get();
+    const PrintDocument* document = &*document_;
+    work_->writer.setFuture(QtConcurrent::run(&work_->pool, [=] {
+        try {
+            // A cancel leaves no file, and an older one as it was.
+            work->write_failure =
+                write_pdf_file(path, *document, layout, resolution, first_page, last_page, &work->cancelled);
+        } catch (...) {
+            work->write_failure = message_of(std::current_exception());
+        }
+    }));
 }
 
 // --- the flow ---
@@ -160,7 +185,9 @@ void PrintFlow::show_progress() {
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->setWindowTitle(title);
     auto* layout = new QVBoxLayout(progress);
-    auto* label = new QLabel(QStringLiteral("Die Seiten werden vorbereitet …"), progress);
+    auto* label = new QLabel(computation_->writing() ? QStringLiteral("Die PDF-Datei wird geschrieben …")
+                                                     : QStringLiteral("Die Seiten werden vorbereitet …"),
+                             progress);
     layout->addWidget(label);
     auto* bar = new QProgressBar(progress);
     bar->setRange(0, 0);
@@ -221,40 +248,56 @@ void PrintFlow::open_preview() {
             // preview itself paints on a picture engine, never on Pdf.)
             const QPaintEngine* engine = printer->paintEngine();
             if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty() && engine &&
-                engine->type() == QPaintEngine::Pdf) {
-                if (const std::optional<QString> failure =
-                        write_pdf_file(printer->outputFileName(), *computation_->document(), printer->pageLayout(),
-                                       printer->resolution(), printer->fromPage(), printer->toPage()))
-                    return fail(*failure);
-                emit printed(printer->outputFileName());
-                return;
-            }
+                engine->type() == QPaintEngine::Pdf)
+                return write_pdf(printer->outputFileName());
             if (!paint_print_document(*printer, *computation_->document(), printer->fromPage(), printer->toPage()))
                 fail(QStringLiteral("Der Druck ist fehlgeschlagen."));
         });
     });
-    connect(preview, &QDialog::finished, this, [this] { guarded([this] { end(); }); });
+    // The flow ends with the preview, unless a PDF file printed from it is
+    // still being written: then when it is.
+    connect(preview, &QDialog::finished, this, [this] {
+        guarded([this] {
+            if (!computation_->writing()) end();
+        });
+    });
     preview->open();
 }
 
 void PrintFlow::print() {
     const PrintDocument& document = *computation_->document();
     QPrinter& printer = *printer_;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        // A file: written whole through a QSaveFile, never half.
-        const QString path = printer.outputFileName();
-        if (const std::optional<QString> failure = write_pdf_file(path, document, printer.pageLayout(),
-                                                                  printer.resolution(), printer.fromPage(),
-                                                                  printer.toPage()))
-            return fail(*failure);
-        emit printed(path);
-        return end();
-    }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return write_pdf(printer.outputFileName());
+    // A printer of the system: painted here, on the thread its dialog set
+    // it up on (Qt's CUPS printer makes a PDF and hands it to CUPS).
     if (!paint_print_document(printer, document, printer.fromPage(), printer.toPage()) ||
         printer.printerState() == QPrinter::Error)
         return fail(QStringLiteral("Der Druck auf „%1“ ist fehlgeschlagen.").arg(printer.printerName()));
     emit printed(QString());
     end();
+}
+
+void PrintFlow::write_pdf(const QString& path) {
+    // A file: written whole through a QSaveFile, never half, on the worker.
+    connect(computation_.get(), &PrintComputation::written, this, [this, path](const std::optional<QString>& failure) {
+        guarded([&] {
+            if (progress_) {
+                progress_->disconnect(this);
+                progress_->close();
+            }
+            if (failure) return fail(*failure);
+            emit printed(path);
+            end();
+        });
+    });
+    computation_->write_pdf(path, printer_->pageLayout(), printer_->resolution(), printer_->fromPage(),
+                            printer_->toPage());
+    QTimer::singleShot(progress_delay_ms, this, [this] {
+        guarded([this] {
+            if (!ended_ && computation_ && computation_->writing() && !progress_) show_progress();
+        });
+    });
 }
 
 void PrintFlow::fail(const QString& text) {

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QKeySequence>
+#include <QPageLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -62,13 +63,23 @@ public:
     const QString& error() const { return error_; }
     void cancel();
 
+    // After done(): writes the pages as a PDF file on the worker
+    // (write_pdf_file; painting the photographs without loss takes a good
+    // part of a second) and reports written.  A cancel before the end leaves
+    // no file.
+    void write_pdf(const QString& path, const QPageLayout& layout, int resolution, int first_page, int last_page);
+    bool writing() const { return writing_; }
+
 signals:
     void finished();
+    // The file was written (nullopt) or why not.
+    void written(const std::optional<QString>& failure);
 
 private:
     struct Work;
     std::shared_ptr<Work> work_;
     bool done_ = false;
+    bool writing_ = false;
     std::optional<PrintDocument> document_;
     QString error_;
 };
@@ -94,6 +105,8 @@ private:
     void open_print_dialog();
     void open_preview();
     void print();
+    // Writes the PDF file at path on the worker; ends the flow when written.
+    void write_pdf(const QString& path);
     void fail(const QString& text);
     void end();
     void guarded(const std::function<void()>& step) noexcept;

@@ -7,6 +7,7 @@
 
 #include "model/germantexts.h"
 #include "model/skytexts.h"
+#include "model/phase_pictures.h"
 #include "moon.h"
 #include "phases.h"
 
@@ -80,10 +81,21 @@ MonthPrint month_print(const PrintRequest& request, const PrintSources& sources)
     print.month = request.date.month();
     const std::optional<QString> place = name_of(request.place);
     const std::vector<DayPhase> days = month_day_phases(print.year, print.month, sources.age);
-    // Twice the window's density: the double-density photographs pixel for
-    // pixel, and lines and numbers as sharp.
-    print.sheet = compose_month_sheet(printed_sheet_size, 2, print.year, print.month,
-                                      print_pictures(2, request.place && request.place->southern()), days);
+    // The lines and numbers at four times the window's density, with no
+    // photograph (no day's phase given); the photographs from the
+    // double-density sheet as they are, each in its place.
+    print.sheet_lines = compose_month_sheet(printed_sheet_size, 4, print.year, print.month, PictureSheets{}, {});
+    const QImage pictures = print_pictures(2, request.place && request.place->southern()).large;
+    const MonthGrid grid(print.year, print.month);
+    const SheetGeometry geometry(printed_sheet_size);
+    for (int d = 1; d <= static_cast<int>(days.size()) && d <= grid.days(); ++d) {
+        const PictureRect r = phase_picture_rect(days[static_cast<std::size_t>(d - 1)].picture);
+        QImage picture = pictures.copy(r.left * 2, r.top * 2, (r.right - r.left) * 2, (r.bottom - r.top) * 2);
+        picture.setDevicePixelRatio(1);
+        print.pictures.push_back(std::move(picture));
+        const int cell = grid.cell_of(d);
+        print.picture_places.push_back(geometry.picture(MonthGrid::column(cell), MonthGrid::row(cell)));
+    }
     const std::vector<LocalPhase> phases = month_phases(print.year, print.month, request.zone, sources.phases);
     const MonthSky sky = month_sky(print.year, print.month, request.zone, geo_of(request.place), phases, sources.sky);
     print.phases = printed_phases(phases, sky, place);

@@ -1,6 +1,6 @@
 // What the printed pages show, computed before a page is painted: the month
-// (its sheet at twice the window's density, the principal phases, eclipses,
-// apsides and each day's moonrise and moonset) or the year (twelve small
+// (its sheet, the principal phases, eclipses, apsides and each day's
+// moonrise and moonset) or the year (twelve small
 // sheets, the year's principal phases by lunation, its eclipses and
 // supermoons).  Everything is on the clock of the place's zone, as the window
 // shows it; the pictures are turned for a southern place as in the window.
@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -74,7 +75,15 @@ struct DayRiseSet {
 
 struct MonthPrint {
     int year = 0, month = 0;
-    QImage sheet;  // printed_sheet_size at device pixel ratio 2
+    // The sheet as two layers: its bands, grid and numbers at four times the
+    // window's density (over 450 pixels per inch on A4), without the
+    // photographs; and each day's photograph from the double-density picture
+    // sheet (104 x 104 pixels, turned for a southern place), with its place
+    // on the sheet in the window's logical pixels.  Drawn over each other
+    // (draw_month_sheet) they are the window's sheet, with nothing scaled up.
+    QImage sheet_lines;
+    std::vector<QImage> pictures;
+    std::vector<QRect> picture_places;
     std::vector<PrintedPhase> phases;
     std::vector<DatedLine> sky;
     // One per day of the month; empty without a place and from

@@ -109,12 +109,16 @@ QRectF sheet_rect(const QRectF& box, const QImage& sheet) {
     return QRectF(box.left() + (box.width() - w) / 2, box.top(), w, h);
 }
 
-void draw_sheet(Page& page, const QRectF& r, const QImage& sheet) {
-    page.painter().setRenderHint(QPainter::SmoothPixmapTransform, true);
+void draw_image(QPainter& painter, const QRectF& r, const QImage& image) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     // Pixel for pixel into the PDF: Qt's PDF writer would code the
     // photographs and the day numbers on black as JPEG, with its blur.
-    page.painter().setRenderHint(QPainter::LosslessImageRendering, true);
-    page.painter().drawImage(r, sheet);
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.drawImage(r, image);
+}
+
+void draw_sheet(Page& page, const QRectF& r, const QImage& sheet) {
+    draw_image(page.painter(), r, sheet);
 }
 
 // --- the month ---
@@ -244,7 +248,7 @@ void paint_month_page(Page& page, const PrintDocument& document, int number) {
     const std::optional<QString>& place = document.place_name;
     const double height = page.footer(document.footer, number, document.page_count(), false);
     const QRectF area(page.area().left(), page.area().top(), page.area().width(), height);
-    const double ratio = double(month.sheet.height()) / month.sheet.width();
+    const double ratio = double(printed_sheet_size.height()) / printed_sheet_size.width();
     const double gap = page.mm(6);
 
     // Portrait: the sheet across the page, the texts below it.  Landscape:
@@ -279,13 +283,13 @@ void paint_month_page(Page& page, const PrintDocument& document, int number) {
             // texts get smaller before it does.
             if (room >= full * 0.75 || scale < 0.4) {
                 sheet_box = QRectF(area.left(), area.top(), area.width(), std::max(0.0, std::min(full, room)));
-                const double top = sheet_rect(sheet_box, month.sheet).bottom() + gap;
+                const double top = sheet_rect(sheet_box, month.sheet_lines).bottom() + gap;
                 text_box = QRectF(area.left(), top, area.width(), area.bottom() - top);
                 break;
             }
         }
     }
-    draw_sheet(page, sheet_rect(sheet_box, month.sheet), month.sheet);
+    draw_month_sheet(page.painter(), sheet_rect(sheet_box, month.sheet_lines), month);
     month_texts(page, text_box, month, place, scale, true);
     page.footer(document.footer, number, document.page_count(), true);
 }
@@ -441,6 +445,16 @@ void paint_year_table(Page& page, const PrintDocument& document, int number) {
 
 }  // namespace
 
+void draw_month_sheet(QPainter& painter, const QRectF& target, const MonthPrint& month) {
+    draw_image(painter, target, month.sheet_lines);
+    const double sx = target.width() / printed_sheet_size.width(), sy = target.height() / printed_sheet_size.height();
+    for (std::size_t k = 0; k < month.pictures.size() && k < month.picture_places.size(); ++k) {
+        const QRect& p = month.picture_places[k];
+        draw_image(painter, QRectF(target.left() + p.x() * sx, target.top() + p.y() * sy, p.width() * sx, p.height() * sy),
+                   month.pictures[k]);
+    }
+}
+
 bool paint_print_document(QPagedPaintDevice& device, const PrintDocument& document, int first_page, int last_page) {
     const int count = document.page_count();
     const int first = first_page < 1 ? 1 : std::min(first_page, count);
@@ -489,7 +503,8 @@ std::optional<QString> save_file_atomically(const QString& path, const std::func
 }
 
 std::optional<QString> write_pdf_file(const QString& path, const PrintDocument& document, const QPageLayout& layout,
-                                      int resolution, int first_page, int last_page) {
+                                      int resolution, int first_page, int last_page,
+                                      const std::atomic<bool>* cancelled) {
     return save_file_atomically(path, [&](QIODevice& file) {
         QPdfWriter pdf(&file);
         pdf.setCreator(QStringLiteral("Quendar"));
@@ -499,7 +514,7 @@ std::optional<QString> write_pdf_file(const QString& path, const PrintDocument& 
         // A write error of the file (a full disk) shows in its state once
         // the writer has flushed at the end.
         return paint_print_document(pdf, document, first_page, last_page) &&
-               static_cast<QFileDevice&>(file).error() == QFileDevice::NoError;
+               static_cast<QFileDevice&>(file).error() == QFileDevice::NoError && !(cancelled && cancelled->load());
     });
 }
 

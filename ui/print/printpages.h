@@ -13,7 +13,10 @@
 #include <QIODevice>
 #include <QPagedPaintDevice>
 #include <QPageLayout>
+#include <QPainter>
 #include <QString>
+
+#include <atomic>
 
 #include <functional>
 #include <optional>
@@ -29,12 +32,19 @@ namespace quendar {
 bool paint_print_document(QPagedPaintDevice& device, const PrintDocument& document, int first_page = 0,
                           int last_page = 0);
 
+// Draws the month's sheet into target (of the sheet's proportions): its
+// lines, then each day's photograph in its place.
+void draw_month_sheet(QPainter& painter, const QRectF& target, const MonthPrint& month);
+
 // Writes the document as a PDF file at path with the given paper and
 // resolution, through a QSaveFile: the file appears whole or not at all, and
 // an existing file is replaced only by a complete one.  Returns nullopt, or
-// the German reason it could not be written.
+// the German reason it could not be written.  Once cancelled (if given) is
+// true by the end of the painting, nothing is written and an existing file
+// stays as it was.
 std::optional<QString> write_pdf_file(const QString& path, const PrintDocument& document, const QPageLayout& layout,
-                                      int resolution, int first_page = 0, int last_page = 0);
+                                      int resolution, int first_page = 0, int last_page = 0,
+                                      const std::atomic<bool>* cancelled = nullptr);
 
 // The one place a printed file is written: opens path through a QSaveFile,
 // hands the device to write, and commits when write returns true.  Returns
