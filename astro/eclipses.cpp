@@ -36,6 +36,7 @@
 #include "moon_internal.h"
 #include "phase_root.h"
 #include "phases.h"
+#include "search.h"
 
 namespace quendar {
 
@@ -93,55 +94,6 @@ Vec equatorial_vector(long double right_ascension, long double declination, long
     const long double cos_dec = cos_deg(declination);
     return {distance * cos_dec * cos_deg(right_ascension), distance * cos_dec * sin_deg(right_ascension),
             distance * sin_deg(declination)};
-}
-
-// --- Search helpers -------------------------------------------------------------
-
-// The x in [a, b] at which f is least, by golden-section search down to an
-// interval of `tolerance` days; f is taken to have one minimum there.
-template <class F>
-long double minimum_of(F f, long double a, long double b, long double tolerance) {
-    const long double inverse_phi = 0.61803398874989484820L;
-    long double c = b - (b - a) * inverse_phi, d = a + (b - a) * inverse_phi;
-    long double fc = f(c), fd = f(d);
-    while (b - a > tolerance) {
-        if (fc < fd) {
-            b = d, d = c, fd = fc;
-            c = b - (b - a) * inverse_phi;
-            fc = f(c);
-        } else {
-            a = c, c = d, fc = fd;
-            d = a + (b - a) * inverse_phi;
-            fd = f(d);
-        }
-    }
-    return (a + b) / 2;
-}
-
-// The root of f between a and b, where f has the values fa and fb of opposite
-// signs (or one of them zero): regula falsi with the Illinois modification,
-// down to an interval of `tolerance` days.
-template <class F>
-long double root_of(F f, long double a, long double fa, long double b, long double fb, long double tolerance) {
-    if (fa == 0) return a;
-    if (fb == 0) return b;
-    int kept = 0;  // +1 when the last step kept a, -1 when it kept b
-    for (int i = 0; i < 200 && std::fabs(b - a) > tolerance; ++i) {
-        long double m = i < 100 ? (a * fb - b * fa) / (fb - fa) : (a + b) / 2;
-        if (!(m > std::min(a, b) && m < std::max(a, b))) m = (a + b) / 2;
-        const long double fm = f(m);
-        if (fm == 0) return m;
-        if ((fm < 0) == (fb < 0)) {
-            b = m, fb = fm;
-            if (kept == 1) fa = fa / 2;
-            kept = 1;
-        } else {
-            a = m, fa = fm;
-            if (kept == -1) fb = fb / 2;
-            kept = -1;
-        }
-    }
-    return (a + b) / 2;
 }
 
 constexpr long double time_tolerance = 1e-9L;  // days, 0.1 ms
@@ -275,7 +227,7 @@ long double contact(F f, long double t0, long double f0, int direction, long dou
         long double b = a + direction * step;
         if (direction > 0 ? b > limit : b < limit) b = limit;
         const long double fb = f(b);
-        if (fb >= 0) return root_of(f, a, fa, b, fb, time_tolerance);
+        if (fb >= 0) return detail::root_within(f, a, fa, b, fb, time_tolerance);
         if (b == limit) no_contact("Finsternis", t0);
         a = b, fa = fb;
     }
@@ -307,7 +259,7 @@ std::optional<LunarEclipse> lunar_eclipse_near(long double full_moon) {
     const SyzygyTrack track(full_moon);
     const auto geometry = [&](long double t) { return shadow_geometry(track.at(t)); };
     const long double greatest =
-        minimum_of([&](long double t) { return geometry(t).distance; }, track.begin(), track.end(), time_tolerance);
+        detail::minimum_within([&](long double t) { return geometry(t).distance; }, track.begin(), track.end(), time_tolerance);
     const ShadowGeometry g = geometry(greatest);
     const long double penumbral_magnitude = (g.penumbra + g.moon - g.distance) / (2 * g.moon);
     if (!(penumbral_magnitude > 0)) return std::nullopt;
@@ -429,7 +381,7 @@ struct SolarSearch {
 
 SolarSearch solar_eclipse_near(const SyzygyTrack& track) {
     SolarSearch result{std::nullopt, false};
-    const long double greatest = minimum_of([&](long double t) { return norm(axis_geometry(track.at(t)).foot); },
+    const long double greatest = detail::minimum_within([&](long double t) { return norm(axis_geometry(track.at(t)).foot); },
                                             track.begin(), track.end(), time_tolerance);
     const Bodies b = track.at(greatest);
     const AxisGeometry axis = axis_geometry(b);
@@ -537,7 +489,7 @@ std::optional<LocalSolarEclipse> local_eclipse_near(const SyzygyTrack& track, co
         const long double v = separation(t);
         if (v < best_value) best = t, best_value = v;
     }
-    const long double greatest = minimum_of(separation, std::max(track.begin(), best - grid),
+    const long double greatest = detail::minimum_within(separation, std::max(track.begin(), best - grid),
                                             std::min(track.end(), best + grid), time_tolerance);
     const LocalView::Sight max = view.at(greatest);
     const auto outer = [&](long double t) {
@@ -557,7 +509,7 @@ std::optional<LocalSolarEclipse> local_eclipse_near(const SyzygyTrack& track, co
     long double highest = std::max({sin_begin, sin_end, max.sun_sin_altitude});
     const long double sin_daylight = sin_deg(daylight_altitude);
     if (!(highest > sin_daylight)) {
-        const long double t = minimum_of([&](long double u) { return -sun_sin_altitude(u); }, begin, end, 1e-5L);
+        const long double t = detail::minimum_within([&](long double u) { return -sun_sin_altitude(u); }, begin, end, 1e-5L);
         highest = std::max(highest, sun_sin_altitude(t));
         if (!(highest > sin_daylight)) return std::nullopt;
     }

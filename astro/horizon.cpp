@@ -29,10 +29,6 @@ long double apparent_sidereal_time(long double jd_ut, long double equation_of_eq
     return normalize_360(greenwich_mean_sidereal_time(jd_ut) + equation_of_equinoxes);
 }
 
-long double greenwich_apparent_sidereal_time(TDateTime ut, TDateTime tt) {
-    return apparent_sidereal_time(datetime_to_jd(ut), equation_of_the_equinoxes(tt));
-}
-
 Observer observer_at(const GeoPlace& place) {
     return observer_on_ellipsoid(place.latitude, std::fmod(place.longitude, 360.0L));
 }

@@ -34,11 +34,8 @@ long double equation_of_the_equinoxes(TDateTime tt);
 
 // Greenwich apparent sidereal time in degrees, [0, 360]: the mean sidereal
 // time at the Julian Day jd_ut plus the equation of the equinoxes (degrees)
-// of the same instant.  The rise and set search passes an interpolated
-// equation of the equinoxes; the second form computes it at tt, the same
-// instant as ut in the other scale (tt = ut + delta_t).
+// of the same instant (the rise and set search passes an interpolated one).
 long double apparent_sidereal_time(long double jd_ut, long double equation_of_equinoxes);
-long double greenwich_apparent_sidereal_time(TDateTime ut, TDateTime tt);
 
 // A place on the ellipsoid: its geodetic latitude and its geocentric
 // position in equatorial radii (Meeus 11, rho sin phi' and rho cos phi').

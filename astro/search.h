@@ -5,7 +5,9 @@
 // rate (and, where the function may touch zero and turn back, by a bound on
 // its curvature).  Moonrise and moonset, the Moon's transits, the Sun's
 // events, the Moon's sign entries and its declination turns are all found
-// with it.  Internal to the astronomy library.
+// with it; the eclipses' contacts and maxima, which need a millisecond rather
+// than the last bit, with the two searches over long double at the end.
+// Internal to the astronomy library.
 //
 // The functions are evaluated at TDateTime (double) instants and return a
 // long double; "above" means f >= 0.  Instants are in whatever scale the
@@ -230,6 +232,55 @@ void scan_extrema(F&& f, double from, double to, long double step, long double t
         t0 = t1, f0 = f1;
         t1 = t2, f1 = f2;
     }
+}
+
+// The x in [a, b] at which f is least (long double instants, as the eclipses
+// search in them), by golden-section search down to an
+// interval of `tolerance` days; f is taken to have one minimum there.
+template <class F>
+long double minimum_within(F f, long double a, long double b, long double tolerance) {
+    const long double inverse_phi = 0.61803398874989484820L;
+    long double c = b - (b - a) * inverse_phi, d = a + (b - a) * inverse_phi;
+    long double fc = f(c), fd = f(d);
+    while (b - a > tolerance) {
+        if (fc < fd) {
+            b = d, d = c, fd = fc;
+            c = b - (b - a) * inverse_phi;
+            fc = f(c);
+        } else {
+            a = c, c = d, fc = fd;
+            d = a + (b - a) * inverse_phi;
+            fd = f(d);
+        }
+    }
+    return (a + b) / 2;
+}
+
+// The root of f between a and b, where f has the values fa and fb of opposite
+// signs (or one of them zero): regula falsi with the Illinois modification,
+// down to an interval of `tolerance` days (not to the last bit, as
+// bracketed_root: the eclipses need a millisecond).
+template <class F>
+long double root_within(F f, long double a, long double fa, long double b, long double fb, long double tolerance) {
+    if (fa == 0) return a;
+    if (fb == 0) return b;
+    int kept = 0;  // +1 when the last step kept a, -1 when it kept b
+    for (int i = 0; i < 200 && std::fabs(b - a) > tolerance; ++i) {
+        long double m = i < 100 ? (a * fb - b * fa) / (fb - fa) : (a + b) / 2;
+        if (!(m > std::min(a, b) && m < std::max(a, b))) m = (a + b) / 2;
+        const long double fm = f(m);
+        if (fm == 0) return m;
+        if ((fm < 0) == (fb < 0)) {
+            b = m, fb = fm;
+            if (kept == 1) fa = fa / 2;
+            kept = 1;
+        } else {
+            a = m, fa = fm;
+            if (kept == -1) fb = fb / 2;
+            kept = -1;
+        }
+    }
+    return (a + b) / 2;
 }
 
 }  // namespace quendar::detail

@@ -478,6 +478,10 @@ TEST(SpokenText, LinesBecomeSentencesAndSymbolsCommas) {
          QStringLiteral("Mondaufgang und Monduntergang ohne Uhrzeit, Berlin.")},
         {QStringLiteral("Mondaufgang und -untergang: einen Ort wählen mit Alt+O"),
          QStringLiteral("Mondaufgang und Monduntergang: einen Ort wählen mit Alt+O.")},
+        {QStringLiteral("Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT) und die Bahn des Mondes"),
+         QStringLiteral("Ohne Uhrzeit: So weit voraus sind die Erdrotation, Delta T, und die Bahn des Mondes.")},
+        {QStringLiteral("Partielle Sonnenfinsternis, Maximum um 18:08 MESZ (Größe 0,87), tief im Westen"),
+         QStringLiteral("Partielle Sonnenfinsternis, Maximum um 18:08 MESZ, Größe 0,87, tief im Westen.")},
         {QStringLiteral("Mai 2000."), QStringLiteral("Mai 2000.")},
         {QString(), QString()},
     };
@@ -590,14 +594,14 @@ TEST_F(Hearing, ThePhaseEntriesAreFocusedOneByOne) {
     QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(entries[2]);
     EXPECT_EQ(entry->role(), QAccessible::ListItem);
     EXPECT_TRUE(entry->state().focusable && entry->state().focused);
-    EXPECT_EQ(entry->text(QAccessible::Name), entries[2]->toolTip());
+    EXPECT_EQ(entry->text(QAccessible::Name), spoken_text(entries[2]->full_text()));
     EXPECT_EQ(entry->text(QAccessible::Description), QString());  // else read twice
 
     parts(form).mc1->step_months(1);
     const QList<PhaseEntry*> now = parts(form).phases1->entries();
     ASSERT_GE(now.size(), 3);
     EXPECT_TRUE(now[2]->hasFocus());
-    EXPECT_TRUE(now[2]->toolTip().contains(QStringLiteral("Januar 2027")));
+    EXPECT_TRUE(now[2]->full_text().contains(QStringLiteral("Januar 2027")));
 }
 
 }  // namespace

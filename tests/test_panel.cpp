@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -37,6 +38,7 @@
 #include "sheet_test_support.h"
 #include "moon.h"
 #include "sheet/phaseline.h"
+#include "sheet/tooltips.h"
 #include "place/place.h"
 #include "place/placesettings.h"
 #include "qt_test_support.h"
@@ -308,6 +310,101 @@ TEST(PhaseLine, MarksAreMadeWithThePhasesAndPaintOnlyDrawsThem) {
     EXPECT_GT(qGray(first.pixel(entry->x() + QuarterMarks::mark_size / 2, 41 / 2)), 90);
 }
 
+// Text from files and users (a place's label in the settings file) is shown
+// as it is, never as rich text; other tooltips are left as they are.
+TEST(Tooltips, TextFromFilesIsShownAsItIs) {
+    for (const char* shown : {"Ort: Berlin, Deutschland · Zeitzone Europe/Berlin\nEinen anderen Ort wählen: Alt+O",
+                              "Ort: <h1>Groß</h1><font color=red>rot</font> · Zeitzone Europe/Berlin\nzwei  Leerzeichen",
+                              "<b>fett</b>", "a &lt; b", "Gespeichert: <i>x</i>.ics"}) {
+        const QString text = QString::fromUtf8(shown);
+        const QString tooltip = plain_tooltip(text);
+        if (!Qt::mightBeRichText(text)) {
+            EXPECT_EQ(tooltip, text);
+            continue;
+        }
+        QTextDocument document;
+        document.setHtml(tooltip);
+        EXPECT_EQ(document.toPlainText().toStdString(), shown);
+    }
+    // A widget's own tooltip goes the same way.
+    QWidget panel;
+    panel.resize(400, 40);
+    keep_tooltip_in_window(&panel);
+    panel.setToolTip(QStringLiteral("<h1>Groß</h1>"));
+    panel.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), panel.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&panel, &help);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText().toStdString(), "<h1>Groß</h1>");
+    QToolTip::hideText();
+}
+
+// A tooltip asked for near the window's right or lower edge is moved into
+// the window, which holds it on the screen also where Qt does not know the
+// window's place there (Wayland).
+TEST(Tooltips, StayInsideTheWindow) {
+    QWidget window;
+    window.resize(865, 622);
+    auto* sheet = new QWidget(&window);
+    sheet->setGeometry(0, 0, 865, 581);
+    window.show();
+    const QString text = QStringLiteral("Mittwoch, 12. August 2026 · Neumond um 19:37 MESZ · Partielle Sonnenfinsternis\n"
+                                        "Neumond · Mondalter 0,0 Tage (12 Uhr TT, hier 13:59 MESZ)\nzwei\ndrei\nvier");
+    const QFontMetrics metrics(QToolTip::font());
+    const int width = metrics.horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    for (const QPoint at : {QPoint(40, 120), QPoint(800, 150), QPoint(860, 575), QPoint(300, 570)}) {
+        const QPoint p = tooltip_position(sheet, sheet->mapToGlobal(at), text) + QPoint(2, 16) - origin;
+        EXPECT_GE(p.x(), 0) << at.x() << "," << at.y();
+        EXPECT_LE(p.x() + width, 865) << at.x() << "," << at.y();
+        EXPECT_GE(p.y(), 0) << at.x() << "," << at.y();
+        EXPECT_LE(p.y() + 5 * metrics.height(), 622) << at.x() << "," << at.y();
+        if (at.x() + 2 + width + 8 <= 865 && at.y() < 400) {
+            EXPECT_EQ(p, at + QPoint(2, 16));  // room: where Qt puts it
+        }
+    }
+}
+
+// An entry shows its full text as tooltip and is read as sentences: the
+// eclipse after a comma, not after a "·" (Orca: "Mittelpunkt"), and from
+// 2200 on why the time is missing as one sentence, without the tooltip's
+// line breaks and with Delta T spelt out.
+TEST(PhaseLine, EntriesAreReadAsSentences) {
+    const QTimeZone sydney("Australia/Sydney");
+    struct Case {
+        LocalPhase phase;
+        const char* note;
+        const char* tooltip;
+        const char* name;
+    };
+    const std::vector<Case> cases{
+        {{Quarter::FullMoon, QDateTime(QDate(2026, 3, 3), QTime(22, 38), sydney)}, " · Totale Mondfinsternis",
+         "Vollmond: Dienstag, 3. März 2026, 22:38 AEDT · Totale Mondfinsternis",
+         "Vollmond: Dienstag, 3. März 2026, 22:38 AEDT, Totale Mondfinsternis."},
+        {{Quarter::NewMoon, QDateTime(QDate(2200, 1, 16), QTime(13, 5), sydney)}, " · Totale Sonnenfinsternis",
+         "Neumond: Donnerstag, 16. Januar 2200 · Totale Sonnenfinsternis\n"
+         "Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT)\n"
+         "und die Bahn des Mondes nicht auf die Minute bekannt.",
+         "Neumond: Donnerstag, 16. Januar 2200, Totale Sonnenfinsternis. Ohne Uhrzeit: So weit voraus sind die "
+         "Erdrotation, Delta T, und die Bahn des Mondes nicht auf die Minute bekannt."},
+        {{Quarter::LastQuarter, QDateTime(QDate(9999, 12, 24), QTime(3, 0), sydney)}, "",
+         "Letztes Viertel: Freitag, 24. Dezember 9999\n"
+         "Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT)\n"
+         "und die Bahn des Mondes nicht auf die Minute bekannt.",
+         "Letztes Viertel: Freitag, 24. Dezember 9999. Ohne Uhrzeit: So weit voraus sind die "
+         "Erdrotation, Delta T, und die Bahn des Mondes nicht auf die Minute bekannt."},
+    };
+    QWidget panel;
+    const QuarterMarks marks;
+    for (const Case& c : cases) {
+        const PhaseNote note{PhaseNote::Eclipse::None, QString::fromUtf8(c.note)};
+        const PhaseEntry entry(&panel, marks, c.phase, note);
+        EXPECT_EQ(entry.full_text().toStdString(), c.tooltip);
+        EXPECT_EQ(entry.accessibleName().toStdString(), c.name);
+    }
+}
+
 // A paint event must not throw: with picture sheets that fail to load, the
 // entries draw their texts without marks, and the line reports the error
 // once, however often it is painted, and again for a new set of marks.
@@ -409,7 +506,7 @@ TEST_F(PanelWindow, FindsTheMonthsPhasesOncePerMonth) {
     EXPECT_EQ(entry_texts().join(QStringLiteral(" | ")).toStdString(),
               "1. 07:09 | 9. 01:52 | 17. 06:43 | 24. 02:28 | 30. 19:59");
     const PhaseEntry* full = parts(form).phases1->entries().at(3);
-    EXPECT_EQ(full->toolTip().toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
+    EXPECT_EQ(full->full_text().toStdString(), "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ");
 
     // Repaints, tooltips and other days of the month ask no more.
     form.show();
@@ -455,7 +552,7 @@ TEST_F(PanelWindow, FollowsTheSystemsTimeZone) {
     // main set TZ to New York; the window was given no zone.
     pick(2019, 7, 1);
     ASSERT_EQ(parts(form).phases1->entries().size(), 5);
-    EXPECT_EQ(parts(form).phases1->entries().back()->toolTip().toStdString(), "Neumond: Mittwoch, 31. Juli 2019, 23:12 EDT");
+    EXPECT_EQ(parts(form).phases1->entries().back()->full_text().toStdString(), "Neumond: Mittwoch, 31. Juli 2019, 23:12 EDT");
 }
 
 TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
@@ -614,7 +711,7 @@ TEST_F(PanelWindow, ScreenReadersReadTheTitleTheDaysAndThePhases) {
     ASSERT_EQ(line->childCount(), 4);
     EXPECT_EQ(line->child(0)->role(), QAccessible::ListItem);
     EXPECT_EQ(line->child(0)->text(QAccessible::Name).toStdString(),
-              "Vollmond: Sonntag, 1. Februar 2026, 23:09 MEZ");
+              "Vollmond: Sonntag, 1. Februar 2026, 23:09 MEZ.");
     EXPECT_EQ(line->child(0)->text(QAccessible::Description), QString());
     QToolTip::hideText();
 }
@@ -661,7 +758,7 @@ struct PlacedWindow {
     }
     QStringList entries() const {
         QStringList texts;
-        for (const PhaseEntry* entry : parts(*form).phases1->entries()) texts << entry->toolTip();
+        for (const PhaseEntry* entry : parts(*form).phases1->entries()) texts << entry->full_text();
         return texts;
     }
     QString horizon(int year, int month, int day) {
@@ -689,9 +786,10 @@ TEST(Place, TheZoneGivesThePlaceAndItsClock) {
         EXPECT_TRUE(parts(*window.form).Panel1->toolTip().startsWith(QString::fromUtf8(c.panel)))
             << parts(*window.form).Panel1->toolTip().toStdString();
         // Without a place the days offer to pick one, and no file is written.
-        if (!place)
+        if (!place) {
             EXPECT_EQ(window.horizon(2026, 12, 24).toStdString(),
                       "Mondaufgang und -untergang: einen Ort wählen mit Alt+O");
+        }
         EXPECT_FALSE(QFile::exists(window.settings_file));
     }
 }
@@ -702,10 +800,10 @@ TEST(Place, ThePicturesInstantOnTheClock) {
     struct Case { const char* zone; int year, month, day; const char* second_line; };
     for (const Case& c : std::vector<Case>{
              {"Europe/Berlin", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr)"},
-             {"Europe/Berlin", 2026, 7, 15, "Zunehmende Sichel · Mondalter 1,2 Tage (12 Uhr UT, hier 13:59 MESZ)"},
+             {"Europe/Berlin", 2026, 7, 15, "Zunehmende Sichel · Mondalter 1,2 Tage (12 Uhr TT, hier 13:59 MESZ)"},
              {"Pacific/Apia", 2026, 12, 9,
-              "Neumond · Mondalter 0,4 Tage (12 Uhr UT, hier 10. Dezember 00:59 +13)"},
-             {"America/New_York", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr UT, hier 06:59 EST)"}}) {
+              "Neumond · Mondalter 0,4 Tage (12 Uhr TT, hier 10. Dezember 00:59 +13)"},
+             {"America/New_York", 2026, 12, 24, "Vollmond · Mondalter 15,3 Tage (12 Uhr TT, hier 06:59 EST)"}}) {
         PlacedWindow window(c.zone);
         parts(*window.form).mc1->setDate(QDate(c.year, c.month, c.day));
         EXPECT_EQ(parts(*window.form).model()->day_text(c.day).section(QLatin1Char('\n'), 1, 1).toStdString(),

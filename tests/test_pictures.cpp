@@ -281,8 +281,8 @@ TEST_P(PictureSheet, FullMoonShowsTheNearSideNorthUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PictureSheet, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "x" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int>& scale) {
+                             return "x" + std::to_string(scale.param);
                          });
 
 TEST(PictureSheets, DoubleSheetReducedMatchesTheSingleSheet) {

@@ -728,7 +728,9 @@ TEST_F(PlaceDialogTest, OnlyTheFocusedObjectReportsTheFocus) {
     for (QAccessibleInterface* object : focused) {
         EXPECT_TRUE(object->object() == list || object->parent()->object() == list)
             << object->text(QAccessible::Name).toStdString();
-        if (object->object() != list) EXPECT_EQ(object->text(QAccessible::Name), list->item(1)->text());
+        if (object->object() != list) {
+            EXPECT_EQ(object->text(QAccessible::Name), list->item(1)->text());
+        }
     }
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(selected(), 2);
@@ -848,7 +850,9 @@ TEST(PlaceDialogErrors, WhatTheSearchThrowsIsShownAndTheDialogGoesOn) {
         EXPECT_TRUE(status->text().startsWith(QString::fromUtf8(c.status))) << status->text().toStdString();
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(dialog.outcome() == PlaceDialog::Outcome::Picked, c.found);
-        if (c.found) EXPECT_EQ(dialog.picked()->zone.id().toStdString(), "Europe/Berlin");
+        if (c.found) {
+            EXPECT_EQ(dialog.picked()->zone.id().toStdString(), "Europe/Berlin");
+        }
     }
 }
 

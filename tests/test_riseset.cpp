@@ -44,6 +44,12 @@ std::string place_text(const GeoPlace& p) {
 
 bool is_rise(const HorizonEvent& e) { return e.crossing == HorizonCrossing::Rise; }
 
+// Greenwich apparent sidereal time at ut, with the equation of the equinoxes
+// at tt, the same instant in the other scale (tt = ut + delta_t).
+long double greenwich_apparent_sidereal_time(TDateTime ut, TDateTime tt) {
+    return apparent_sidereal_time(datetime_to_jd(ut), equation_of_the_equinoxes(tt));
+}
+
 // Meeus example 12.a (1987 April 10, 0h UT: mean 13h10m46.3668s, apparent
 // 13h10m46.1351s with the nutation of example 22.a) and 12.b (19h21m UT:
 // mean 128.7378734 degrees).

@@ -66,23 +66,23 @@ struct FakeSky {
                 if (instant(e) >= from && instant(e) < to) kept.push_back(e);
             return kept;
         };
-        f.lunar = [=](TDateTime from, TDateTime to) {
+        f.lunar = [=, *this](TDateTime from, TDateTime to) {
             return within(lunar, from, to, [](const LunarEclipse& e) { return e.greatest; });
         };
-        f.solar = [=](TDateTime from, TDateTime to) {
+        f.solar = [=, *this](TDateTime from, TDateTime to) {
             return within(solar, from, to, [](const SolarEclipse& e) { return e.greatest; });
         };
-        f.solar_at = [=](const GeoPlace&, TDateTime from, TDateTime to) {
+        f.solar_at = [=, *this](const GeoPlace&, TDateTime from, TDateTime to) {
             return within(here, from, to, [](const LocalSolarEclipse& e) { return e.greatest; });
         };
-        f.apsides = [=](TDateTime from, TDateTime to) {
+        f.apsides = [=, *this](TDateTime from, TDateTime to) {
             return within(apsides, from, to, [](const LunarApsis& a) { return a.instant; });
         };
-        f.horizon = [=](const GeoPlace&, TDateTime from, TDateTime to) {
+        f.horizon = [=, *this](const GeoPlace&, TDateTime from, TDateTime to) {
             return within(horizon, from, to, [](const HorizonEvent& e) { return e.instant; });
         };
-        f.moon_altitude = [=](const GeoPlace&, TDateTime) { return moon_up_at_start ? 10.0L : -10.0L; };
-        f.moon_distance = [=](TDateTime) { return distance_km; };
+        f.moon_altitude = [=, *this](const GeoPlace&, TDateTime) { return moon_up_at_start ? 10.0L : -10.0L; };
+        f.moon_distance = [=, *this](TDateTime) { return distance_km; };
         return f;
     }
 };
@@ -198,7 +198,7 @@ TEST(MonthSky, SolarEclipsesHereAndElsewhere) {
     const MonthSky nowhere = month_sky(2026, 8, berlin, std::nullopt, {}, sky.functions());
     EXPECT_TRUE(nowhere.solar_here.empty());
     EXPECT_EQ(joined(sky_lines(nowhere, QDate(2026, 8, 12), berlin, std::nullopt)),
-              "Totale Sonnenfinsternis (anderswo auf der Erde)");
+              "Totale Sonnenfinsternis (nur in einem Teil der Erde zu sehen)");
 }
 
 // A full moon within 360,000 km is a Supermond, one beyond 405,000 km a
@@ -236,7 +236,9 @@ TEST(MonthModelSky, TooltipsOfTheDayAndTheFullMoon) {
     EXPECT_EQ(note.eclipse, PhaseNote::Eclipse::Lunar);
     EXPECT_EQ(note.text.toStdString(), " · Totale Mondfinsternis");
     for (const PhaseNote& other : notes)
-        if (&other != &note) EXPECT_EQ(other.eclipse, PhaseNote::Eclipse::None);
+        if (&other != &note) {
+            EXPECT_EQ(other.eclipse, PhaseNote::Eclipse::None);
+        }
 }
 
 // The day tooltips' moonrises and moonsets come from the model's injected

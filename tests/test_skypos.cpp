@@ -184,7 +184,7 @@ TEST(PublishedAlmanac, AtlantaSeptember2009) {
     ASSERT_EQ(events.size(), 8u);
     for (const auto& p : published) {
         const auto e = std::find_if(events.begin(), events.end(),
-                                    [&](const SunEvent& e) { return e.crossing == p.crossing; });
+                                    [&](const SunEvent& event) { return event.crossing == p.crossing; });
         ASSERT_NE(e, events.end());
         EXPECT_NEAR(local_minutes(e->instant), p.hour * 60 + p.minute, 0.5 + 3.0 / 60) << p.hour << ":" << p.minute;
     }

@@ -244,7 +244,9 @@ TEST(SheetCalendar, CellsUnderPointsAndNoneInTheMargins) {
              {{400, 97}, -1}, {{400, 40}, -1},                   // the bands
              {{400, 560}, -1}, {{400, 580}, -1}}) {              // below the grid
         EXPECT_EQ(g.cell_at(c.point), c.cell) << c.point.x() << "," << c.point.y();
-        if (c.cell >= 0) EXPECT_TRUE(g.cell(c.cell % 7, c.cell / 7).contains(c.point));
+        if (c.cell >= 0) {
+            EXPECT_TRUE(g.cell(c.cell % 7, c.cell / 7).contains(c.point));
+        }
     }
 }
 

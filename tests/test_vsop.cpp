@@ -91,13 +91,13 @@ TEST(EarthSeries, HeliocentricPosition) {
         {45371.5, 180.37424643L, -0.00011148L, 0.995964796L},  // near the 2024 equinox
     };
     for (const EarthCase& c : cases) {
-        long double L, B, R;
-        earth_heliocentric(c.t, L, B, R);
-        EXPECT_NEAR_X(L, c.L, 6e-9L) << c.t;
-        EXPECT_NEAR_X(B, c.B, 6e-9L) << c.t;
-        EXPECT_NEAR_X(R, c.R, 6e-10L) << c.t;
-        EXPECT_GE(L, 0);
-        EXPECT_LT(L, 360);
+        long double longitude, latitude, radius;
+        earth_heliocentric(c.t, longitude, latitude, radius);
+        EXPECT_NEAR_X(longitude, c.L, 6e-9L) << c.t;
+        EXPECT_NEAR_X(latitude, c.B, 6e-9L) << c.t;
+        EXPECT_NEAR_X(radius, c.R, 6e-10L) << c.t;
+        EXPECT_GE(longitude, 0);
+        EXPECT_LT(longitude, 360);
     }
 }
 
@@ -130,9 +130,9 @@ TEST(EarthSeries, Fk5ReductionUsesTheUnreducedValues) {
     TVSOPEarth earth;
     earth.set_instant(36526.5 - 365250);
     ASSERT_EQ(earth.millennia_since_j2000(), -1);
-    long double L = 1, Bv = 0.001L;
-    earth.reduce_to_fk5(L, Bv);
-    EXPECT_NEAR_X(L - 1, -4.376913627081889639e-7L, 2e-19L);  // L - 1 keeps the ulp of 1
+    long double Lv = 1, Bv = 0.001L;
+    earth.reduce_to_fk5(Lv, Bv);
+    EXPECT_NEAR_X(Lv - 1, -4.376913627081889639e-7L, 2e-19L);  // L - 1 keeps the ulp of 1
     EXPECT_NEAR_X(Bv - 0.001L, -1.186873293900479126e-7L, 1e-21L);
 }
 

@@ -204,6 +204,24 @@ said "Down: the year, with the year it prints" --must 'Jahr: 2027\.'
 key Escape
 said "Escape: back in the window" --must 'Quendar\.'
 
+step "a month with eclipses in the phase line"
+# An entry with an eclipse is read as a sentence too: the eclipse after a
+# comma, never as "Mittelpunkt" (the check of every step).
+key ctrl+a
+xdotool type --delay 250 '12.08.2026'
+said "a typed date: August 2026 is announced" --must "Benachrichtigung $(month 'August 2026')"
+key Tab
+said "Tab: the sheet" --must 'August 2026\.'
+key Tab
+said "Tab: the phase line and its first entry" --must 'Mondphasen August 2026\.' \
+    --must 'Letztes Viertel: [A-Za-z]+, [0-9]+\. August 2026, [0-9]{2}:[0-9]{2} MESZ\.'
+key Tab
+said "Tab: the new moon, with its solar eclipse" \
+    --must 'Neumond: Mittwoch, 12\. August 2026, [0-9]{2}:[0-9]{2} MESZ, [^.]*Sonnenfinsternis[^.]*\.'
+key Tab Tab
+said "Tab twice: the full moon, with its lunar eclipse" \
+    --must 'Vollmond: Freitag, 28\. August 2026, [0-9]{2}:[0-9]{2} MESZ, [^.]*Mondfinsternis[^.]*\.'
+
 step "close the window"
 close_window "$wid" "$quendar_pid" 10 || fail "the program is still running 10 s after the close"
 quendar_pid=

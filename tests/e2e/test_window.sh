@@ -95,8 +95,8 @@ read_as() { grep -Eq "^$1"$'\t'"$2\$" "$work/atspi.txt" || fail "AT-SPI: no $1 m
 read_as title 'März 2003'
 read_as day 'Samstag, 15\. März 2003\. Zunehmender Mond, Mondalter [0-9]+,[0-9] Tage, 12 Uhr\. Zu [0-9]+ % beleuchtet, [0-9.]+ km entfernt\. Mond(auf|unter)gang [0-9:]+, .*, Berlin, MEZ\.'
 read_as phases 'Mondphasen März 2003'
-read_as phase 'Neumond: Montag, 3\. März 2003, 03:3[45] MEZ'
-read_as phase 'Vollmond: Dienstag, 18\. März 2003, 11:3[45] MEZ'
+read_as phase 'Neumond: Montag, 3\. März 2003, 03:3[45] MEZ\.'
+read_as phase 'Vollmond: Dienstag, 18\. März 2003, 11:3[45] MEZ\.'
 [ "$(grep -c $'^phase\t' "$work/atspi.txt")" = 4 ] || fail "AT-SPI: the phase line of March 2003 has not 4 entries"
 
 step "navigate: PageDown, PageUp, the wheel, a click on a day, Heute"

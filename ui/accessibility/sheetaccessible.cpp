@@ -49,7 +49,7 @@ using detail::notify_accessibility;
 class CellsHolder : public QObject {
     Q_OBJECT
 public:
-    CellsHolder(QObject* sheet, SheetCells cells) : QObject(sheet), cells(std::move(cells)) {}
+    CellsHolder(QObject* sheet, SheetCells held) : QObject(sheet), cells(std::move(held)) {}
     const SheetCells cells;
     // The picked day as the window last said (0 for none), kept here rather
     // than in the interface, which Qt may make at any time before anyone

@@ -41,7 +41,7 @@ struct PhaseExport {
     // What goes in beside the phases (skyexport.h), and the place the
     // eclipses are seen from; nothing by default.
     SkyExportChoice sky{false, false};
-    std::optional<ExportPlace> place;
+    std::optional<ExportPlace> place = {};
 };
 
 // Called with each year before its phases are computed; returning false

@@ -19,7 +19,7 @@ constexpr long double seconds_per_hour = 3600.0L;
 
 // When the picture is for: " (12 Uhr)" where 12:00 TT is noon on the shown
 // clock within the hour; elsewhere the instant on that clock,
-// " (12 Uhr UT, hier 13:59 MESZ)", " (12 Uhr UT, hier 10. Dezember 01:00
+// " (12 Uhr TT, hier 13:59 MESZ)", " (12 Uhr TT, hier 10. Dezember 01:00
 // +13)"; and where the clock lies more than an hour from TT (Delta T, far
 // from the present), how far: " (12 Uhr TT, auf der Uhr 2,5 Tage früher)".
 // TT runs ahead of UT by Delta T, so 12:00 TT comes earlier on the clock.
@@ -31,8 +31,8 @@ QString picture_instant(const DayFacts& facts, QDate day) {
         if (!local.isValid() || std::abs(QDateTime(day, QTime(12, 0), local.timeZone()).secsTo(local)) <= 3600)
             return QStringLiteral(" (12 Uhr)");
         const QString clock = local.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + german_zone_name(local);
-        if (local.date() == day) return QStringLiteral(" (12 Uhr UT, hier %1)").arg(clock);
-        return QStringLiteral(" (12 Uhr UT, hier %1 %2)")
+        if (local.date() == day) return QStringLiteral(" (12 Uhr TT, hier %1)").arg(clock);
+        return QStringLiteral(" (12 Uhr TT, hier %1 %2)")
             .arg(german().toString(local.date(), QStringLiteral("d. MMMM")), clock);
     }
     const QString way = delta_t_seconds > 0 ? QStringLiteral("früher") : QStringLiteral("später");
@@ -98,11 +98,31 @@ QString phase_short_text(const LocalPhase& phase) {
     return phase.timed() ? day + QLatin1Char(' ') + phase.local.toString(QStringLiteral("HH:mm")) : day;
 }
 
-QString phase_full_text(const LocalPhase& phase) {
+namespace {
+
+// Why a phase from first_untimed_year on has no time: one sentence, shown
+// on two lines.
+const std::array<QString, 2> untimed_reason = {
+    QStringLiteral("Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT)"),
+    QStringLiteral("und die Bahn des Mondes nicht auf die Minute bekannt.")};
+
+QString phase_head(const LocalPhase& phase) {
     const QString head = quarter_name(phase.quarter) + QStringLiteral(": ") + long_german_date(phase.local.date());
-    if (phase.timed()) return head + QStringLiteral(", ") + clock_text(phase.local);
-    return head + QStringLiteral("\nOhne Uhrzeit: So weit voraus sind die Erdrotation (ΔT)"
-                                 "\nund die Bahn des Mondes nicht auf die Minute bekannt.");
+    return phase.timed() ? head + QStringLiteral(", ") + clock_text(phase.local) : head;
+}
+
+}  // namespace
+
+QString phase_full_text(const LocalPhase& phase, const QString& note) {
+    const QString head = phase_head(phase) + note;
+    if (phase.timed()) return head;
+    return head + QLatin1Char('\n') + untimed_reason[0] + QLatin1Char('\n') + untimed_reason[1];
+}
+
+QString phase_spoken_text(const LocalPhase& phase, const QString& note) {
+    const QString head = spoken_text(phase_head(phase) + note);
+    if (phase.timed()) return head;
+    return head + QLatin1Char(' ') + spoken_text(untimed_reason[0] + QLatin1Char(' ') + untimed_reason[1]);
 }
 
 QString phase_on_day_text(const LocalPhase& phase) {
@@ -173,11 +193,16 @@ QString day_tooltip(int year, int month, int day, const DayPhase& phase, const D
 }
 
 QString spoken_text(const QString& shown) {
+    // A parenthesis within a line is set off by commas on both sides, one
+    // at its end by one before it.
+    static const QRegularExpression inner_parenthesis(QStringLiteral("\\s*\\(([^()]*)\\)(?=\\s+\\w)"));
     static const QRegularExpression parenthesis(QStringLiteral("\\s*\\(([^()]*)\\)"));
     QStringList sentences;
     for (QString line : shown.split(QLatin1Char('\n'))) {
         line.replace(QStringLiteral(" · "), QStringLiteral(", "));
         line.replace(QStringLiteral("Mondaufgang und -untergang"), QStringLiteral("Mondaufgang und Monduntergang"));
+        line.replace(QStringLiteral("ΔT"), QStringLiteral("Delta T"));
+        line.replace(inner_parenthesis, QStringLiteral(", \\1,"));
         line.replace(parenthesis, QStringLiteral(", \\1"));
         line = line.trimmed();
         if (line.isEmpty()) continue;

@@ -49,10 +49,15 @@ QString clock_text(const QDateTime& local);
 // The phase line's entry: "24. 02:28", or "24." from first_untimed_year on.
 QString phase_short_text(const LocalPhase& phase);
 
-// The entry's full text: "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ";
-// from first_untimed_year on the date and, on two more lines, why the time
-// is missing.
-QString phase_full_text(const LocalPhase& phase);
+// The entry's full text: "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ",
+// then note (" · Totale Mondfinsternis", PhaseNote); from first_untimed_year
+// on the date, note and, on two more lines, why the time is missing.
+QString phase_full_text(const LocalPhase& phase, const QString& note = {});
+// The same as a screen reader reads it (spoken_text), one sentence for the
+// date and one for why the time is missing, without the tooltip's line
+// breaks: "Vollmond: Donnerstag, 24. Dezember 2026, 02:28 MEZ, Totale
+// Mondfinsternis."
+QString phase_spoken_text(const LocalPhase& phase, const QString& note = {});
 
 // The phase in a day's tooltip: "Vollmond um 02:28 MEZ", or "Vollmond (ohne
 // Uhrzeit)" from first_untimed_year on.
@@ -98,7 +103,7 @@ struct DayFacts {
     // not noon within the hour (far east or west of the zone's meridian,
     // summer time), the tooltip says it.  Invalid: not said.
     QDateTime picture_local = {};
-    QStringList sky;  // the day's eclipses, perigee or apogee, a line each
+    QStringList sky = {};  // the day's eclipses, perigee or apogee, a line each
 };
 
 // Tooltip of a day cell, in three or four short lines, e.g.
@@ -111,7 +116,8 @@ struct DayFacts {
 QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts);
 
 // What a screen reader reads for a text shown on the screen: each line a
-// sentence that ends with a full stop, "·" and parentheses read as commas:
+// sentence that ends with a full stop, "·" and parentheses read as commas,
+// "ΔT" as "Delta T":
 //   "Vollmond · Mondalter 15,3 Tage (12 Uhr)" is read
 //   "Vollmond, Mondalter 15,3 Tage, 12 Uhr."
 // Orca reads "·" as "Mittelpunkt" at every punctuation level but none, and

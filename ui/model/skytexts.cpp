@@ -131,7 +131,7 @@ QStringList solar_eclipse_here_lines(const LocalSolarEclipseAt& local, const QTi
 
 QString solar_eclipse_elsewhere_line(const ElsewhereSolarEclipse& eclipse, const std::optional<QString>& place_name) {
     const QString name = solar_eclipse_name(eclipse.eclipse.kind);
-    if (!place_name) return name + QStringLiteral(" (anderswo auf der Erde)");
+    if (!place_name) return name + QStringLiteral(" (nur in einem Teil der Erde zu sehen)");
     return QStringLiteral("%1, in %2 nicht zu sehen").arg(name, *place_name);
 }
 

@@ -39,7 +39,7 @@ QStringList solar_eclipse_here_lines(const LocalSolarEclipseAt& eclipse, const Q
 
 // A solar eclipse the place does not see, in one short line:
 // "Totale Sonnenfinsternis, in Berlin nicht zu sehen", or without a place
-// "Totale Sonnenfinsternis (anderswo auf der Erde)".
+// "Totale Sonnenfinsternis (nur in einem Teil der Erde zu sehen)".
 QString solar_eclipse_elsewhere_line(const ElsewhereSolarEclipse& eclipse, const std::optional<QString>& place_name);
 
 // "Perigäum 09:52 MEZ · 356.672 km", "Apogäum …"; the kind alone from

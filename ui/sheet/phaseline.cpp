@@ -1,5 +1,6 @@
 #include "sheet/phaseline.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "model/phase_pictures.h"
+#include "sheet/tooltips.h"
 
 namespace quendar {
 
@@ -74,16 +76,23 @@ const QImage& QuarterMarks::at(Quarter quarter, qreal device_pixel_ratio) const 
 // --- PhaseEntry ---
 
 PhaseEntry::PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase, const PhaseNote& note)
-    : QWidget(parent), marks_(marks), quarter_(phase.quarter), eclipse_(note.eclipse), text_(phase_short_text(phase)) {
+    : QWidget(parent), marks_(marks), quarter_(phase.quarter), eclipse_(note.eclipse), text_(phase_short_text(phase)),
+      full_text_(phase_full_text(phase, note.text)) {
     // A Tab stop, so that a screen reader reads the entries one by one.
     setFocusPolicy(Qt::TabFocus);
-    // The eclipse goes after the first line: from first_untimed_year on the
-    // full text has two more, on why the time is missing.
-    QString full = phase_full_text(phase);
-    const qsizetype first_line_end = full.indexOf(QLatin1Char('\n'));
-    full.insert(first_line_end < 0 ? full.size() : first_line_end, note.text);
-    setToolTip(full);
-    setAccessibleName(full);
+    // Read as sentences: Orca reads the "·" before an eclipse as
+    // "Mittelpunkt" and the tooltip's line breaks as nothing.  The tooltip
+    // is shown by event(), not set as the widget's: Qt would hand it to
+    // screen readers as the entry's description, read after the name.
+    setAccessibleName(phase_spoken_text(phase, note.text));
+}
+
+bool PhaseEntry::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        show_tooltip(this, static_cast<QHelpEvent*>(event)->globalPos(), full_text_, rect());
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QSize PhaseEntry::sizeHint() const {

@@ -55,9 +55,12 @@ public:
     PhaseEntry(QWidget* parent, const QuarterMarks& marks, const LocalPhase& phase, const PhaseNote& note = {});
 
     const QString& text() const { return text_; }
+    // The tooltip: the phase's date, time and eclipse in full.
+    const QString& full_text() const { return full_text_; }
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -65,6 +68,7 @@ private:
     Quarter quarter_;
     PhaseNote::Eclipse eclipse_;
     QString text_;
+    QString full_text_;
 };
 
 class PhaseLine : public QWidget {

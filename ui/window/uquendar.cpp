@@ -20,6 +20,7 @@
 #include "input/mousenavigation.h"
 #include "place/placedialog.h"
 #include "place/zoneplaces.h"
+#include "sheet/tooltips.h"
 #include "window/clientsize.h"
 #include "accessibility/announcement.h"
 #include "accessibility/sheetaccessible.h"
@@ -127,6 +128,8 @@ void TForm1::make_panel() {
     Panel1->setAutoFillBackground(true);
     Panel1->setFont(verdana_font(13));
     Panel1->setFocusPolicy(Qt::NoFocus);
+    // Its tooltip names the place by the label from the settings file.
+    keep_tooltip_in_window(Panel1);
 
     label1 = new QLabel(QStringLiteral("Gregorianischer Kalender"), Panel1);
     label1->setObjectName(QStringLiteral("label1"));
@@ -156,6 +159,9 @@ void TForm1::make_panel() {
 
     // A short status over the phase line (a saved export).
     status_ = new QLabel(Panel1);
+    // A file name the user typed: shown as it is.
+    status_->setTextFormat(Qt::PlainText);
+    keep_tooltip_in_window(status_);
     status_->setObjectName(QStringLiteral("status1"));
     status_->setGeometry(phases1->geometry());
     status_->setAutoFillBackground(true);

@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <QToolTip>
 
+#include "sheet/tooltips.h"
+
 namespace quendar {
 
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
@@ -71,7 +73,7 @@ bool PaintBox::event(QEvent* event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), text, this);
+            show_tooltip(this, help->globalPos(), text);
         }
         return true;
     }
