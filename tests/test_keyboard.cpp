@@ -287,7 +287,8 @@ TEST_F(Keyboard, ShiftF10AndTheMenuKeyOpenTheContextMenuAtTheFocus) {
     const int cell = grid.cell_of(20);
     const QPoint day = sheet->mapToGlobal(
         SheetGeometry(sheet->size()).cell(MonthGrid::column(cell), MonthGrid::row(cell)).center());
-    const QStringList sheet_menu{QStringLiteral("&Ort wählen…"), QStringLiteral("Mondphasen &exportieren…")};
+    const QStringList sheet_menu{QStringLiteral("&Ort wählen…"), QStringLiteral("Mondphasen &exportieren…"),
+                                 QStringLiteral("&Drucken…")};
     Opened by_shift_f10 = open_by([&] { press(Qt::Key_F10, Qt::ShiftModifier); });
     EXPECT_EQ(by_shift_f10.actions, sheet_menu);
     EXPECT_EQ(by_shift_f10.at, day);

@@ -199,6 +199,13 @@ key ctrl+e
 said "Ctrl+E: the dialog" --must 'Mondphasen exportieren Dialog.*'
 key Escape
 said "Escape: back in the window" --must 'Quendar\.' --must 'Gregorianischer Kalender Bearbeitbares Auswahlfeld\.'
+key ctrl+p
+said "Ctrl+P: the print dialog and its chosen range, with the month it prints" \
+    --must 'Drucken Dialog.*' --must 'Monat: Januar 2027\.' --must 'ausgewählt Radioknopf'
+key Down
+said "Down: the year, with the year it prints" --must 'Jahr: 2027\.'
+key Escape
+said "Escape: back in the window" --must 'Quendar\.'
 
 step "a month with eclipses in the phase line"
 # An entry with an eclipse is read as a sentence too: the eclipse after a

@@ -16,6 +16,7 @@
 
 #include "model/civiltime.h"
 #include "export/exportdialog.h"
+#include "print/printdialog.h"
 #include "input/mousenavigation.h"
 #include "place/placedialog.h"
 #include "place/zoneplaces.h"
@@ -235,6 +236,13 @@ void TForm1::wire() {
     // events on the place's clock.
     add_export_shortcut(this, [this] { shielded(failures_, [this] { export_shown_year(); }); });
     mc1->decline_shortcut(export_key);
+    // Ctrl+P: "Drucken…", the shown month or its year.
+    add_print_shortcut(this, [this] { shielded(failures_, [this] { print_shown_month(); }); });
+    mc1->decline_shortcut(print_key);
+}
+
+void TForm1::print_shown_month() {
+    print_calendar(this, PrintRequest{PrintRange::Month, mc1->date(), model_->zone(), model_->place()});
 }
 
 void TForm1::export_shown_year() {
@@ -305,6 +313,9 @@ void TForm1::show_sheet_menu(QPoint at) {
     QAction* export_action = menu.addAction(QStringLiteral("Mondphasen &exportieren…"));
     export_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(export_action, &QAction::triggered, this, [this] { shielded(failures_, [this] { export_shown_year(); }); });
+    QAction* print_action = menu.addAction(QStringLiteral("&Drucken…"));
+    print_action->setShortcut(print_key);
+    connect(print_action, &QAction::triggered, this, [this] { shielded(failures_, [this] { print_shown_month(); }); });
     menu.exec(Paintbox1->mapToGlobal(at));
 }
 

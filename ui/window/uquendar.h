@@ -62,6 +62,9 @@ public:
     // principal phases of the shown year, or of the years the user asks for,
     // into an iCalendar file; a save is confirmed by a short status.
     void export_shown_year();
+    // "Drucken…" (Ctrl+P, and the sheet's context menu): the shown month or
+    // its year on a printer or into a PDF file.
+    void print_shown_month();
 
 protected:
     bool event(QEvent* event) override;
