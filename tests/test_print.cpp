@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+#include "files/filewriter.h"
 #include "model/germantexts.h"
 #include "print/printdialog.h"
 #include "print/printdocument.h"
@@ -238,7 +239,7 @@ TEST(PdfFile, IsWrittenWholeOrLeavesNothing) {
         device.write("%PDF-1.4 half");
         return false;
     };
-    const std::optional<QString> failed = save_file_atomically(path, failing);
+    const std::optional<QString> failed = write_file_atomically(path, failing);
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->contains(QStringLiteral("konnte nicht geschrieben werden")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,5 +1,6 @@
 #include "print/printpages.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -7,7 +8,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "files/filewriter.h"
 #include "model/germantexts.h"
 
 namespace quendar {
@@ -476,45 +477,24 @@ bool paint_print_document(QPagedPaintDevice& device, const PrintDocument& docume
     return painter.end();
 }
 
-std::optional<QString> save_file_atomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
-    const QFileInfo target(path);
-    const QString head =
-        QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: ").arg(QDir::toNativeSeparators(path));
-    const QString folder = QDir::toNativeSeparators(target.absolutePath());
-    if (target.isDir()) return head + QStringLiteral("Es gibt dort einen Ordner dieses Namens.");
-    const QFileInfo parent(target.absolutePath());
-    if (!parent.exists()) return head + QStringLiteral("Den Ordner „%1“ gibt es nicht.").arg(folder);
-    if (!parent.isDir()) return head + QStringLiteral("„%1“ ist kein Ordner.").arg(folder);
-    QSaveFile file(path);
-    // Never into the old file in place: a failure would leave it cut off.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (!parent.isWritable())
-            return head + QStringLiteral("Im Ordner „%1“ fehlt die Berechtigung zum Schreiben.").arg(folder);
-        return head + QStringLiteral("Die Datei lässt sich nicht anlegen (%1).").arg(file.errorString());
-    }
-    if (!write(file) || !file.commit()) {
-        const QString detail =
-            file.error() == QFileDevice::NoError ? QString() : QStringLiteral(" (%1)").arg(file.errorString());
-        file.cancelWriting();
-        return head + QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten%1. Ist der Datenträger voll?").arg(detail);
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> write_pdf_file(const QString& path, const PrintDocument& document, const QPageLayout& layout,
                                       int resolution, int first_page, int last_page,
                                       const std::atomic<bool>* cancelled) {
-    return save_file_atomically(path, [&](QIODevice& file) {
-        QPdfWriter pdf(&file);
-        pdf.setCreator(QStringLiteral("Quendar"));
-        pdf.setTitle(document.title);
-        pdf.setResolution(resolution);
-        pdf.setPageLayout(layout);
-        // A write error of the file (a full disk) shows in its state once
-        // the writer has flushed at the end.
-        return paint_print_document(pdf, document, first_page, last_page) &&
-               static_cast<QFileDevice&>(file).error() == QFileDevice::NoError && !(cancelled && cancelled->load());
+    return write_file_atomically(path, [&](QIODevice& file) {
+        // Painted into memory first: the file is written unbuffered, and the
+        // PDF writer's many small writes would each be a system call.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter pdf(&buffer);
+            pdf.setCreator(QStringLiteral("Quendar"));
+            pdf.setTitle(document.title);
+            pdf.setResolution(resolution);
+            pdf.setPageLayout(layout);
+            if (!paint_print_document(pdf, document, first_page, last_page)) return false;
+        }
+        if (cancelled && cancelled->load()) return false;
+        return file.write(buffer.data()) == buffer.size();
     });
 }
 

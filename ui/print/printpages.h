@@ -37,7 +37,7 @@ bool paint_print_document(QPagedPaintDevice& device, const PrintDocument& docume
 void draw_month_sheet(QPainter& painter, const QRectF& target, const MonthPrint& month);
 
 // Writes the document as a PDF file at path with the given paper and
-// resolution, through a QSaveFile: the file appears whole or not at all, and
+// resolution, through the one file writer (files/filewriter.h): the file appears whole or not at all, and
 // an existing file is replaced only by a complete one.  Returns nullopt, or
 // the German reason it could not be written.  Once cancelled (if given) is
 // true by the end of the painting, nothing is written and an existing file
@@ -45,12 +45,6 @@ void draw_month_sheet(QPainter& painter, const QRectF& target, const MonthPrint&
 std::optional<QString> write_pdf_file(const QString& path, const PrintDocument& document, const QPageLayout& layout,
                                       int resolution, int first_page = 0, int last_page = 0,
                                       const std::atomic<bool>* cancelled = nullptr);
-
-// The one place a printed file is written: opens path through a QSaveFile,
-// hands the device to write, and commits when write returns true.  Returns
-// nullopt, or the German reason the file could not be written; nothing of a
-// failed write is left behind.
-std::optional<QString> save_file_atomically(const QString& path, const std::function<bool(QIODevice&)>& write);
 
 // The paper of a new print: A4 portrait, Letter where the locale measures
 // in inches.
