@@ -8,11 +8,13 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "model/civiltime.h"
+#include "model/compass.h"
 #include "model/monthmodel.h"
 #include "model/monthsky.h"
 #include "model/skytexts.h"
@@ -101,6 +103,31 @@ std::string joined(const QStringList& lines) { return lines.join(QLatin1Char('\n
 
 // What a place sees of a lunar eclipse, from the Moon's rises and sets
 // between the first and last contact, with each time on the place's clock.
+// The sixteen points from north through east, each 22.5 degrees wide and
+// centred on its direction; angles outside [0, 360) wrap.
+TEST(Compass, PointsFromNorthThroughEast) {
+    const struct {
+        long double azimuth;
+        const char* point;
+        const char* direction;
+    } rows[] = {
+        {0, "N", "N, 0°"},          {11.24L, "N", "N, 11°"},      {11.25L, "NNO", "NNO, 11°"},
+        {45, "NO", "NO, 45°"},      {67.5L, "ONO", "ONO, 68°"},   {90, "O", "O, 90°"},
+        {112.5L, "OSO", "OSO, 113°"}, {135, "SO", "SO, 135°"},  {157.5L, "SSO", "SSO, 158°"},
+        {180, "S", "S, 180°"},      {202.5L, "SSW", "SSW, 203°"}, {225, "SW", "SW, 225°"},
+        {247.5L, "WSW", "WSW, 248°"}, {270, "W", "W, 270°"},    {292.5L, "WNW", "WNW, 293°"},
+        {315, "NW", "NW, 315°"},    {337.5L, "NNW", "NNW, 338°"}, {348.74L, "NNW", "NNW, 349°"},
+        {348.75L, "N", "N, 349°"},  {359.7L, "N", "N, 0°"},       {-90, "W", "W, 270°"},
+        {450, "O", "O, 90°"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(compass_point(row.azimuth), QString::fromUtf8(row.point)) << static_cast<double>(row.azimuth);
+        EXPECT_EQ(compass_direction(row.azimuth), QString::fromUtf8(row.direction))
+            << static_cast<double>(row.azimuth);
+    }
+    EXPECT_TRUE(compass_point(std::numeric_limits<long double>::quiet_NaN()).isEmpty());
+}
+
 TEST(LunarEclipseTexts, KindPhasesAndWhatThePlaceSees) {
     struct Case {
         const char* what;
