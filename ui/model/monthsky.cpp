@@ -26,6 +26,18 @@ SkyFunctions library_sky_functions() {
         return moon.distance;
     };
     sky.sun = [](const GeoPlace& place, TDateTime from, TDateTime to) { return sun_events(place, from, to); };
+    sky.moon_horizontal = [](const GeoPlace& place, TDateTime tt) { return moon_horizontal(place, tt); };
+    sky.sun_horizontal = [](const GeoPlace& place, TDateTime tt) { return sun_horizontal(place, tt); };
+    sky.track = [](const GeoPlace& place, TDateTime from, TDateTime to, int count) {
+        return sky_track(place, from, to, count);
+    };
+    sky.transits = [](const GeoPlace& place, TDateTime from, TDateTime to) {
+        return moon_transits(place, from, to);
+    };
+    sky.bright_limb = [](const GeoPlace& place, TDateTime tt) { return moon_bright_limb_zenith_angle(place, tt); };
+    sky.sign_entries = [](TDateTime from, TDateTime to) { return moon_sign_entries(from, to); };
+    sky.declination_turns = [](TDateTime from, TDateTime to) { return moon_declination_turns(from, to); };
+    sky.constellation = [](TDateTime tt) { return moon_constellation(tt); };
     return sky;
 }
 

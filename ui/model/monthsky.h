@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "eclipses.h"
@@ -38,6 +39,18 @@ struct SkyFunctions {
     std::function<long double(TDateTime tt)> moon_distance;
     // The Sun's rises and sets (and twilights) at the place (sun_events).
     std::function<std::vector<SunEvent>(const GeoPlace&, TDateTime from_tt, TDateTime to_tt)> sun;
+    // The sky of the place (sky.h): the Moon's and the Sun's direction at an
+    // instant, the day's track of both, the Moon's transits, the bright
+    // limb's angle from the zenith, its sign entries, declination turns and
+    // constellation.
+    std::function<HorizontalPosition(const GeoPlace&, TDateTime tt)> moon_horizontal;
+    std::function<HorizontalPosition(const GeoPlace&, TDateTime tt)> sun_horizontal;
+    std::function<std::vector<SkyTrackPoint>(const GeoPlace&, TDateTime from_tt, TDateTime to_tt, int count)> track;
+    std::function<std::vector<MoonTransit>(const GeoPlace&, TDateTime from_tt, TDateTime to_tt)> transits;
+    std::function<long double(const GeoPlace&, TDateTime tt)> bright_limb;
+    std::function<std::vector<SignEntry>(TDateTime from_tt, TDateTime to_tt)> sign_entries;
+    std::function<std::vector<DeclinationTurn>(TDateTime from_tt, TDateTime to_tt)> declination_turns;
+    std::function<std::string(TDateTime tt)> constellation;
 };
 // moon_rises_and_sets, lunar_eclipses and the rest of the library.
 SkyFunctions library_sky_functions();
