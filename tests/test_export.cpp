@@ -776,10 +776,15 @@ TEST(ExportComputation, AThousandYearsWithEclipsesAndApsidesOnAllCores) {
     // The whole export as the window makes it, the German texts of the
     // eclipses and apsides included, on every core at once: the same text
     // as on one thread (and, in the ThreadSanitizer build, no data race).
-    PhaseExport request{2026, 3025, berlin, stamp};
-    request.sky = SkyExportChoice{true, true};
-    request.place = ExportPlace{GeoPlace{52.52437L, 13.41053L}, QStringLiteral("Berlin")};
-    request.sky_functions = library_sky_functions();
+    // Made whole at once: GCC's sanitizer build sees a maybe-uninitialized
+    // optional in an assignment to the request's place.
+    const PhaseExport request{2026,
+                              3025,
+                              berlin,
+                              stamp,
+                              SkyExportChoice{true, true},
+                              ExportPlace{GeoPlace{52.52437L, 13.41053L}, QStringLiteral("Berlin")},
+                              library_sky_functions()};
     const PhaseFunction real = [](TDateTime from, TDateTime to) { return principal_phases(from, to); };
     const RunningExport running(request, real);
     const QByteArray one_thread = phases_icalendar(request, real);
