@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "files/filewriter.h"
+#include "model/compass.h"
 #include "model/germantexts.h"
 #include "print/printdialog.h"
 #include "print/printdocument.h"
@@ -144,7 +145,7 @@ TEST(PrintedMonth, HoldsTheWindowsPhasesRisesAndSetsOnThePlacesClock) {
             if (e.local.date().month() != 12) continue;
             (e.crossing == HorizonCrossing::Rise ? expected[std::size_t(e.local.date().day() - 1)].rises
                                                  : expected[std::size_t(e.local.date().day() - 1)].sets)
-                << e.local.toString(QStringLiteral("HH:mm"));
+                << e.local.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + compass_point(e.azimuth);
         }
         for (std::size_t d = 0; d < 31; ++d) {
             EXPECT_EQ(month.rise_set[d].rises, expected[d].rises) << "day " << d + 1;
