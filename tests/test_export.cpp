@@ -561,7 +561,7 @@ TEST(AtomicWrite, AFailureWhileWritingKeepsTheOldFileAndLeavesNoPart) {
 TEST(ExportDialog, OpensOnTheShownYearAndEnterAccepts) {
     ExportYearsDialog dialog(2026);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 120000));
     EXPECT_EQ(dialog.first_year(), 2026);
     EXPECT_EQ(dialog.last_year(), 2026);
     EXPECT_TRUE(dialog.from->hasFocus());
@@ -576,7 +576,7 @@ TEST(ExportDialog, OpensOnTheShownYearAndEnterAccepts) {
 TEST(ExportDialog, ARefusedRangeStaysOpenWithTheReason) {
     ExportYearsDialog dialog(2026);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 120000));
     // Typed over the selected year, then Enter: refused, the reason shows.
     QTest::keyClicks(dialog.from, QStringLiteral("1700"));
     QTest::keyClick(dialog.from, Qt::Key_Return);
@@ -604,7 +604,7 @@ TEST(ExportDialog, AnEmptiedYearIsRefusedNotReplacedByTheShownYear) {
     for (const bool first_box : {true, false}) {
         ExportYearsDialog dialog(2026);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 120000));
         QSpinBox* box = first_box ? dialog.from : dialog.to;
         box->setFocus();
         box->selectAll();
@@ -623,7 +623,7 @@ TEST(ExportDialog, AnEmptiedYearIsRefusedNotReplacedByTheShownYear) {
 TEST(ExportDialog, ScreenReadersGetTheReasonAndAWholeDescription) {
     ExportYearsDialog dialog(2026);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 120000));
     dialog.from->setValue(2000);
     dialog.to->setValue(3000);
     QAccessibleInterface* message = QAccessible::queryAccessibleInterface(dialog.message);

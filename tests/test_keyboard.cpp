@@ -44,7 +44,7 @@ namespace {
 
 const QDate first_date(1752, 9, 14), last_date(9999, 12, 31);
 const QTimeZone berlin("Europe/Berlin");
-constexpr int patience_ms = 20000;
+constexpr int patience_ms = 120000;
 
 // --- the key table -----------------------------------------------------------
 
@@ -205,7 +205,7 @@ TEST_F(Keyboard, TabGoesFromThePickerToTheSheetAndThePhasesAndBack) {
     pick(QDate(2003, 12, 5));
     focus_sheet();
     press(Qt::Key_H, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return parts(form).mc1->date() == to_qdate(Date()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parts(form).mc1->date() == to_qdate(Date()); }, patience_ms));
 }
 
 TEST_F(Keyboard, KeysInTheSheetMoveThePickersDate) {

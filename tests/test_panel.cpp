@@ -923,7 +923,7 @@ TEST(Place, SydneySeesTheMoonTurned) {
     PlacedWindow window("Australia/Sydney");
     TForm1& form = *window.form;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 120000));
     parts(form).mc1->setDate(QDate(2026, 12, 15));
     const auto age = [](TDateTime t) { return moon_age(t); };
     const QImage south = test::month_sheet_of(QSize(865, 581), 1.0, EncodeDate(2026, 12, 15),

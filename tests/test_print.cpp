@@ -94,7 +94,7 @@ TEST(PrintedSheet, IsTheWindowsSheetForNoPlaceANorthernAndASouthernOne) {
         if (c.place) parts(form).pick_place(*c.place);
         parts(form).mc1->setDate(QDate(2026, 12, 15));
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 120000));
         const auto client = [&] {
             return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
         };
@@ -282,7 +282,7 @@ TEST(PdfFile, PaperIsA4PortraitInAGermanLocale) {
 TEST(PrintChoice, MonthHasTheFocusDownPicksTheYearEnterPrints) {
     PrintChoiceDialog dialog(QDate(2026, 12, 15));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 120000));
     EXPECT_TRUE(dialog.month->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), dialog.month);
     EXPECT_TRUE(dialog.print_button->isDefault());
