@@ -53,12 +53,18 @@ read_day() {
 # day_reads DAY REGEX: what a screen reader reads of that day matches; the
 # sheet may still show the month before the typed date is taken.
 day_reads() { read_day "$1" | grep -Eq "$2"; }
-# ort_dialog: Alt+O, and the dialog "Ort" has the keyboard.
+# ort_dialog: Alt+O, and the window with the keyboard is the dialog "Ort".
+ort_active() {
+    ort=$(xdotool getactivewindow 2>/dev/null) && [[ "$(xdotool getwindowname "$ort" 2>/dev/null)" == Ort* ]]
+}
 ort_dialog() {
     xdotool key --clearmodifiers alt+o
-    wait_for 120 eval 'ort=$(xdotool search --onlyvisible --pid "$quendar_pid" --name "^Ort" 2>/dev/null | tail -n1); [ -n "$ort" ]' ||
-        fail "no dialog Ort"
-    wait_for 120 window_active "$ort" || fail "the dialog Ort did not get the keyboard"
+    wait_for 120 ort_active || {
+        import -window root "png:$work/no_ort.png" 2>/dev/null
+        fail "the dialog Ort does not have the keyboard; active: $(xdotool getactivewindow getwindowname 2>&1);" \
+            "windows: $(xdotool search --onlyvisible --pid "$quendar_pid" --name . 2>/dev/null |
+                        while read -r w; do echo -n "$w $(xdotool getwindowname "$w"); "; done)"
+    }
 }
 # matches_shown NAME: the dialog's list of matches, filled off the main
 # thread, holds a city of that name.
