@@ -15,10 +15,10 @@
 
 namespace quendar::test {
 
-// Processes events until done() holds, for twenty seconds at most (a loaded
-// machine, a sanitizer build).
+// Processes events until done() holds, for two minutes at most: a bound for
+// a hang, not a speed (a loaded machine, one core, a sanitizer build).
 inline bool wait_until(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20'000);
+    QDeadlineTimer deadline(120'000);
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

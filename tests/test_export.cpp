@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 
 #include <QProgressBar>
+#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
@@ -560,7 +561,7 @@ TEST(AtomicWrite, AFailureWhileWritingKeepsTheOldFileAndLeavesNoPart) {
 TEST(ExportDialog, OpensOnTheShownYearAndEnterAccepts) {
     ExportYearsDialog dialog(2026);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 120000));
     EXPECT_EQ(dialog.first_year(), 2026);
     EXPECT_EQ(dialog.last_year(), 2026);
     EXPECT_TRUE(dialog.from->hasFocus());
@@ -575,7 +576,7 @@ TEST(ExportDialog, OpensOnTheShownYearAndEnterAccepts) {
 TEST(ExportDialog, ARefusedRangeStaysOpenWithTheReason) {
     ExportYearsDialog dialog(2026);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 120000));
     // Typed over the selected year, then Enter: refused, the reason shows.
     QTest::keyClicks(dialog.from, QStringLiteral("1700"));
     QTest::keyClick(dialog.from, Qt::Key_Return);
@@ -603,7 +604,7 @@ TEST(ExportDialog, AnEmptiedYearIsRefusedNotReplacedByTheShownYear) {
     for (const bool first_box : {true, false}) {
         ExportYearsDialog dialog(2026);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 120000));
         QSpinBox* box = first_box ? dialog.from : dialog.to;
         box->setFocus();
         box->selectAll();
@@ -622,7 +623,7 @@ TEST(ExportDialog, AnEmptiedYearIsRefusedNotReplacedByTheShownYear) {
 TEST(ExportDialog, ScreenReadersGetTheReasonAndAWholeDescription) {
     ExportYearsDialog dialog(2026);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 120000));
     dialog.from->setValue(2000);
     dialog.to->setValue(3000);
     QAccessibleInterface* message = QAccessible::queryAccessibleInterface(dialog.message);
@@ -694,17 +695,20 @@ TEST(ExportFlow, AfterAFailedWriteAnotherNameSavesWhatWasComputed) {
 }
 
 TEST(ExportFlow, TheWindowStaysLiveAndCancelStopsAtOnce) {
-    // A slow source of phases: 20 ms a year, a thousand years.
+    // A source of phases that holds every worker in its first year until the
+    // test lets it go, after Escape: the thousand years cannot be done
+    // before Escape however fast the machine and however many its cores.
     std::atomic<int> calls = 0;
-    const PhaseFunction slow = [&](TDateTime, TDateTime) {
+    std::atomic<bool> released = false;
+    const PhaseFunction held = [&](TDateTime, TDateTime) {
         ++calls;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return std::vector<PhaseEvent>{};
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Mondphasen.ics"));
     // The window's timers run while it computes; the progress shows, and
-    // Escape in it ends the flow before the next years start.
+    // Escape in it ends the flow before any further year starts.
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -712,27 +716,32 @@ TEST(ExportFlow, TheWindowStaysLiveAndCancelStopsAtOnce) {
     QTimer escape;
     bool progress_seen = false;
     bool window_blocked = false;
+    int at_cancel = -1;
     QObject::connect(&escape, &QTimer::timeout, [&] {
+        // Escape once the window's timer has run a few times meanwhile.
+        if (at_cancel >= 0 || ticks <= 10) return;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || !top->findChild<QProgressBar*>()) continue;
             // The progress blocks nothing: no modal window while it shows.
             progress_seen = true;
             window_blocked = window_blocked || top->isModal() || QApplication::activeModalWidget() != nullptr;
             QTest::keyClick(top, Qt::Key_Escape);
+            at_cancel = calls;
+            released = true;
             return;
         }
     });
     escape.start(50);
-    const Seen seen = export_with_answers(Answers{{path}}, slow, 2000, 2999);
+    const Seen seen = export_with_answers(Answers{{path}}, held, 2000, 2999);
+    released = true;  // had Escape never come
     EXPECT_TRUE(progress_seen);
     EXPECT_FALSE(window_blocked);
-    EXPECT_GT(ticks, 10);
-    const int at_cancel = calls;
-    // The flow has ended and waited for its workers: the years that ran
-    // when Escape came were the last.
-    EXPECT_LT(at_cancel, 500);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(calls, at_cancel);
+    // The workers were in their first years when Escape came, and none
+    // started another: at most one year each in all (where a worker that
+    // went on would run through the thousand once let go).  The flow has
+    // ended and waited for its workers: the count is final.
+    EXPECT_GE(at_cancel, 1);
+    EXPECT_LE(calls, QThread::idealThreadCount());
     EXPECT_TRUE(seen.saved.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
 }

@@ -44,7 +44,7 @@ namespace {
 
 const QDate first_date(1752, 9, 14), last_date(9999, 12, 31);
 const QTimeZone berlin("Europe/Berlin");
-constexpr int patience_ms = 20000;
+constexpr int patience_ms = 120000;
 
 // --- the key table -----------------------------------------------------------
 
@@ -205,7 +205,7 @@ TEST_F(Keyboard, TabGoesFromThePickerToTheSheetAndThePhasesAndBack) {
     pick(QDate(2003, 12, 5));
     focus_sheet();
     press(Qt::Key_H, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return parts(form).mc1->date() == to_qdate(Date()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parts(form).mc1->date() == to_qdate(Date()); }, patience_ms));
 }
 
 TEST_F(Keyboard, KeysInTheSheetMoveThePickersDate) {
@@ -467,11 +467,11 @@ TEST(SpokenText, LinesBecomeSentencesAndSymbolsCommas) {
         {QStringLiteral("Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ\n"
                         "Vollmond · Mondalter 15,3 Tage (12 Uhr)\n"
                         "zu 100 % beleuchtet · 356.672 km entfernt\n"
-                        "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)"),
+                        "Monduntergang 09:08 (NW) · Mondaufgang 16:03 (NO) (Berlin, MEZ)"),
          QStringLiteral("Donnerstag, 24. Dezember 2026, Vollmond um 02:28 MEZ. "
                         "Vollmond, Mondalter 15,3 Tage, 12 Uhr. "
                         "Zu 100 % beleuchtet, 356.672 km entfernt. "
-                        "Monduntergang 09:08, Mondaufgang 16:03, Berlin, MEZ.")},
+                        "Monduntergang 09:08, NW, Mondaufgang 16:03, NO, Berlin, MEZ.")},
         {QStringLiteral("Abnehmende Sichel · Mondalter 27,0 Tage (12 Uhr TT, auf der Uhr 2,5 Tage früher)"),
          QStringLiteral("Abnehmende Sichel, Mondalter 27,0 Tage, 12 Uhr TT, auf der Uhr 2,5 Tage früher.")},
         {QStringLiteral("Mondaufgang und -untergang ohne Uhrzeit (Berlin)"),

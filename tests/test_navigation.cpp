@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(edit);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 120000));
         ASSERT_EQ(parts(form).mc1->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     }
 
@@ -285,7 +285,7 @@ TEST_F(Navigation, HeuteReturnsToTodayByClickAndAltH) {
 
     pick(QDate(2003, 12, 5));
     QTest::keyClick(parts(form).mc1, Qt::Key_H, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return parts(form).mc1->date() == today; })) << str(parts(form).mc1->date());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parts(form).mc1->date() == today; }, 120000)) << str(parts(form).mc1->date());
     EXPECT_TRUE(parts(form).mc1->hasFocus());
 }
 
@@ -564,7 +564,7 @@ TEST_F(Navigation, ARefusedPasteIsToldShortlyAndUntilTheNextPaste) {
         play(QStringLiteral("{A}{paste:%1}").arg(QString::fromUtf8(next)));
         EXPECT_EQ(str(parts(form).mc1->date()), "2000-01-01");
         EXPECT_TRUE(edit->toolTip().isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 120000));
     }
 }
 

@@ -31,12 +31,15 @@
 #include "model/civiltime.h"
 #include "window/failure_report.h"
 #include "fpmath.h"
+#include "model/compass.h"
 #include "model/germantexts.h"
 #include "model/monthmodel.h"
 #include "model/monthevents.h"
 #include "sheet/monthsheet.h"
 #include "sheet_test_support.h"
 #include "moon.h"
+#include "riseset.h"
+#include "sky.h"
 #include "sheet/phaseline.h"
 #include "sheet/tooltips.h"
 #include "place/place.h"
@@ -568,14 +571,14 @@ TEST_F(PanelWindow, DayTooltipsAddLightDistanceAndThePhase) {
     EXPECT_EQ(full[0].toStdString(), "Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ · Supermond");
     EXPECT_TRUE(full[1].startsWith(QStringLiteral("Vollmond · Mondalter "))) << full[1].toStdString();
     EXPECT_EQ(full[2].toStdString(), "zu 100 % beleuchtet · 356.672 km entfernt");
-    EXPECT_EQ(full[3].toStdString(), "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)");
+    EXPECT_EQ(full[3].toStdString(), "Monduntergang 09:08 (NW) · Mondaufgang 16:03 (NO) (Berlin, MEZ)");
     EXPECT_EQ(full[4].toStdString(), "Perigäum 09:34 MEZ · 356.651 km");
 
     const QStringList plain = tooltip_of_day(23).split(QLatin1Char('\n'));
     ASSERT_EQ(plain.size(), 4);
     EXPECT_EQ(plain[0].toStdString(), "Mittwoch, 23. Dezember 2026");
     EXPECT_TRUE(measures.match(plain[2]).hasMatch()) << plain[2].toStdString();
-    EXPECT_EQ(plain[3].toStdString(), "Monduntergang 08:06 · Mondaufgang 14:44 (Berlin, MEZ)");
+    EXPECT_EQ(plain[3].toStdString(), "Monduntergang 08:06 (NW) · Mondaufgang 14:44 (NO) (Berlin, MEZ)");
 
     // From 2200 on the day tells its phase without a time (this full moon is
     // beyond 405,000 km).
@@ -812,18 +815,21 @@ TEST(Place, ThePicturesInstantOnTheClock) {
     }
 }
 
-// A day's moonrise and moonset on the place's clock, in time order; a day
-// without one says so, and near the pole the Moon stays up or down for days.
+// A day's moonrise and moonset on the place's clock, in time order, each with
+// the Moon's direction then on the compass; a day without one says so, and
+// near the pole the Moon stays up or down for days.
 TEST(Place, MoonriseAndMoonsetOfTheDays) {
     PlacedWindow window("Europe/Berlin");
     struct Case { int year, month, day; const char* line; };
     for (const Case& c : std::vector<Case>{
-             {2026, 12, 24, "Monduntergang 09:08 · Mondaufgang 16:03 (Berlin, MEZ)"},
-             {2026, 12, 1, "Monduntergang 12:45 · kein Mondaufgang (Berlin, MEZ)"},
-             {2026, 12, 17, "Mondaufgang 12:01 · kein Monduntergang (Berlin, MEZ)"},
+             // The full moon near the winter solstice rises in the north-east
+             // and sets in the north-west.
+             {2026, 12, 24, "Monduntergang 09:08 (NW) · Mondaufgang 16:03 (NO) (Berlin, MEZ)"},
+             {2026, 12, 1, "Monduntergang 12:45 (W) · kein Mondaufgang (Berlin, MEZ)"},
+             {2026, 12, 17, "Mondaufgang 12:01 (O) · kein Monduntergang (Berlin, MEZ)"},
              // The clock changes between the two: each time has its zone.
-             {2024, 3, 31, "Mondaufgang 01:12 MEZ · Monduntergang 08:44 MESZ (Berlin)"},
-             {2024, 10, 27, "Mondaufgang 02:04 MESZ · Monduntergang 15:24 MEZ (Berlin)"},
+             {2024, 3, 31, "Mondaufgang 01:12 MEZ (SO) · Monduntergang 08:44 MESZ (SW) (Berlin)"},
+             {2024, 10, 27, "Mondaufgang 02:04 MESZ (ONO) · Monduntergang 15:24 MEZ (WNW) (Berlin)"},
              {2200, 1, 31, "Mondaufgang und -untergang ohne Uhrzeit (Berlin)"}})
         EXPECT_EQ(window.horizon(c.year, c.month, c.day).toStdString(), c.line);
 
@@ -837,8 +843,34 @@ TEST(Place, MoonriseAndMoonsetOfTheDays) {
     for (std::size_t i = 1; i < events.size(); ++i) EXPECT_LT(events[i - 1].local, events[i].local);
     for (const LocalHorizonEvent& e : events) {
         const QString line = parts(*window.form).model()->day_text(e.local.date().day()).section(QLatin1Char('\n'), 3);
-        EXPECT_TRUE(line.contains(e.local.toString(QStringLiteral("HH:mm")))) << line.toStdString();
+        EXPECT_TRUE(line.contains(e.local.toString(QStringLiteral("HH:mm")) + QStringLiteral(" (%1)").arg(compass_point(e.azimuth))))
+            << line.toStdString();
     }
+}
+
+// The direction of a rise and of a set is the library's azimuth of the Moon
+// at the event's instant: Berlin, 24 December 2026, the full moon rising in
+// the north-east at dusk after setting in the north-west in the morning.
+TEST(Place, TheDirectionsOfRiseAndSetAreTheLibrarys) {
+    PlacedWindow window("Europe/Berlin");
+    parts(*window.form).mc1->setDate(QDate(2026, 12, 24));
+    const GeoPlace berlin_place{parts(*window.form).model()->place()->position.latitude,
+                                parts(*window.form).model()->place()->position.longitude};
+    const TDateTime day = EncodeDate(2026, 12, 24) - 1.0 / 24;  // 00:00 MEZ, near enough in TT
+    const std::vector<HorizonEvent> library = moon_rises_and_sets(berlin_place, day, day + 1);
+    ASSERT_EQ(library.size(), 2u);
+    std::vector<LocalHorizonEvent> shown;
+    for (const LocalHorizonEvent& e : parts(*window.form).model()->horizon_events())
+        if (e.local.date() == QDate(2026, 12, 24)) shown.push_back(e);
+    ASSERT_EQ(shown.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(shown[i].crossing, library[i].crossing);
+        const long double azimuth = moon_horizontal(berlin_place, library[i].instant).azimuth;
+        EXPECT_NEAR(static_cast<double>(shown[i].azimuth), static_cast<double>(azimuth), 1e-9);
+    }
+    EXPECT_EQ(library[0].crossing, HorizonCrossing::Set);
+    EXPECT_EQ(compass_point(moon_horizontal(berlin_place, library[0].instant).azimuth), QStringLiteral("NW"));
+    EXPECT_EQ(compass_point(moon_horizontal(berlin_place, library[1].instant).azimuth), QStringLiteral("NO"));
 }
 
 // A user in Berlin picks Sydney: every time is Sydney's, in AEDT, the
@@ -891,7 +923,7 @@ TEST(Place, SydneySeesTheMoonTurned) {
     PlacedWindow window("Australia/Sydney");
     TForm1& form = *window.form;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 120000));
     parts(form).mc1->setDate(QDate(2026, 12, 15));
     const auto age = [](TDateTime t) { return moon_age(t); };
     const QImage south = test::month_sheet_of(QSize(865, 581), 1.0, EncodeDate(2026, 12, 15),

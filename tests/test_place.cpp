@@ -652,7 +652,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(field && list);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 120000));
     }
 
     // Types text into the field and presses the key, as fast as a user can.
@@ -848,7 +848,7 @@ TEST(PlaceDialogZone, TheZoneOfTypedCoordinatesIsAGuessTheUserCanChange) {
         {"Honolulu", "Hawaii", "Vereinigte Staaten", "Pacific/Honolulu", 21.30694, -157.85833, 371657}});
     PlaceDialog dialog(source, std::nullopt, QTimeZone("Pacific/Kiritimati"));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 120000));
     auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("search"));
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("matches"));
     auto* zone = dialog.findChild<QComboBox*>(QStringLiteral("zone"));

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "files/filewriter.h"
+#include "model/compass.h"
 #include "model/germantexts.h"
 #include "print/printdialog.h"
 #include "print/printdocument.h"
@@ -93,7 +94,7 @@ TEST(PrintedSheet, IsTheWindowsSheetForNoPlaceANorthernAndASouthernOne) {
         if (c.place) parts(form).pick_place(*c.place);
         parts(form).mc1->setDate(QDate(2026, 12, 15));
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 120000));
         const auto client = [&] {
             return form.screen()->grabWindow(form.winId(), 0, 0, 865, 581).toImage().convertToFormat(QImage::Format_RGB32);
         };
@@ -144,7 +145,7 @@ TEST(PrintedMonth, HoldsTheWindowsPhasesRisesAndSetsOnThePlacesClock) {
             if (e.local.date().month() != 12) continue;
             (e.crossing == HorizonCrossing::Rise ? expected[std::size_t(e.local.date().day() - 1)].rises
                                                  : expected[std::size_t(e.local.date().day() - 1)].sets)
-                << e.local.toString(QStringLiteral("HH:mm"));
+                << e.local.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + compass_point(e.azimuth);
         }
         for (std::size_t d = 0; d < 31; ++d) {
             EXPECT_EQ(month.rise_set[d].rises, expected[d].rises) << "day " << d + 1;
@@ -281,7 +282,7 @@ TEST(PdfFile, PaperIsA4PortraitInAGermanLocale) {
 TEST(PrintChoice, MonthHasTheFocusDownPicksTheYearEnterPrints) {
     PrintChoiceDialog dialog(QDate(2026, 12, 15));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 120000));
     EXPECT_TRUE(dialog.month->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), dialog.month);
     EXPECT_TRUE(dialog.print_button->isDefault());

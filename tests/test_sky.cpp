@@ -63,6 +63,9 @@ struct FakeSky {
     std::vector<SunEvent> sun;  // none: no sun search is made
     bool moon_up_at_start = false;
     long double distance_km = 380000;
+    // The Moon's azimuth at any instant: a rise in the west-north-west, which
+    // the real Moon never shows, tells the fake from the library.
+    long double azimuth = 300;
 
     SkyFunctions functions() const {
         SkyFunctions f;
@@ -89,6 +92,7 @@ struct FakeSky {
         };
         f.moon_altitude = [=, *this](const GeoPlace&, TDateTime) { return moon_up_at_start ? 10.0L : -10.0L; };
         f.moon_distance = [=, *this](TDateTime) { return distance_km; };
+        f.moon_horizontal = [=, *this](const GeoPlace&, TDateTime) { return HorizontalPosition{-0.8L, azimuth, distance_km}; };
         if (!sun.empty())
             f.sun = [=, *this](const GeoPlace&, TDateTime from, TDateTime to) {
                 return within(sun, from, to, [](const SunEvent& e) { return e.instant; });
@@ -299,7 +303,8 @@ TEST(MonthModelSky, TooltipsOfTheDayAndTheFullMoon) {
 }
 
 // The day tooltips' moonrises and moonsets come from the model's injected
-// horizon, and a day without either from its altitude: none from the library.
+// horizon, their directions from its moon_horizontal, and a day without
+// either from its altitude: none from the library.
 TEST(MonthModelSky, TheHorizonLineComesFromTheInjectedSky) {
     FakeSky sky;
     sky.horizon = {{HorizonCrossing::Rise, tt_utc(2026, 3, 5, 18, 7)}};
@@ -310,7 +315,7 @@ TEST(MonthModelSky, TheHorizonLineComesFromTheInjectedSky) {
     model.set_date(QDate(2026, 3, 15));
     ASSERT_EQ(model.horizon_events().size(), 1u);
     const std::string fifth = model.day_text(5).toStdString();
-    EXPECT_NE(fifth.find("Mondaufgang 19:07 · kein Monduntergang (Berlin, MEZ)"), std::string::npos) << fifth;
+    EXPECT_NE(fifth.find("Mondaufgang 19:07 (WNW) · kein Monduntergang (Berlin, MEZ)"), std::string::npos) << fifth;
     const std::string sixth = model.day_text(6).toStdString();
     EXPECT_NE(sixth.find("Mond den ganzen Tag über dem Horizont (Berlin, MEZ)"), std::string::npos) << sixth;
 }

@@ -96,7 +96,7 @@ QRect sheet_rect(int k, int scale = 1) {
 
 // How long to wait for what must come: far beyond what it takes even on a
 // loaded machine, and spent only when a test is about to fail.
-constexpr int patience_ms = 20000;
+constexpr int patience_ms = 120000;
 
 // How long to watch for what must not come (a second message box): three
 // times the wait before a box opens.

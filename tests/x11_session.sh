@@ -22,6 +22,23 @@ wait_for() {
     done
 }
 
+# window_active WID: the window manager has given that window the keyboard,
+# so that the keys pressed next go to it.  A window that has just appeared
+# may not have it yet: wait for this before typing into a new dialog.
+window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# cpu_ticks PID: the process's CPU time so far (user and system, all its
+# threads), in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+# idle PID: the process used (almost) no CPU time over a second: it has
+# finished what it was computing.
+idle() {
+    local before
+    before=$(cpu_ticks "$1") || return 1
+    sleep 1
+    (( $(cpu_ticks "$1") - before <= 2 ))
+}
+
 # running PID: the process is there and not a zombie.
 running() { [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 exited() { ! running "$1"; }
@@ -36,7 +53,7 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window 
 start_x11_session() {
     Xvfb -displayfd 3 -screen 0 "$x11_screen" -nolisten tcp 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    if ! wait_for 20 test -s "$work/display"; then
+    if ! wait_for 120 test -s "$work/display"; then
         x11_error="Xvfb did not start: $(cat "$work/xvfb.log")"
         return 1
     fi
@@ -44,7 +61,7 @@ start_x11_session() {
     XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
         openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    if ! wait_for 20 wm_ready; then
+    if ! wait_for 120 wm_ready; then
         x11_error="openbox did not start: $(cat "$work/openbox.log")"
         return 1
     fi

@@ -3,7 +3,7 @@
 
     atspi_listen.py PID SECONDS
 
-Waits (up to 30 s) for the application with process id PID on the
+Waits (up to 120 s) for the application with process id PID on the
 accessibility bus and prints, one per line, with line breaks inside texts
 written as "\\n":
 
@@ -44,7 +44,7 @@ def entry_text(node):
 
 def main():
     pid, seconds = int(sys.argv[1]), float(sys.argv[2])
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + 120
     app = None
     while app is None and time.monotonic() < deadline:
         try:

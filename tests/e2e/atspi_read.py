@@ -3,7 +3,7 @@
 
     atspi_read.py PID DAY
 
-Waits (up to 30 s) for the application with process id PID on the
+Waits (up to 120 s) for the application with process id PID on the
 accessibility bus, finds the month sheet (the list whose items are the days)
 and the phase line (the list named "Mondphasen ..."), and prints, one per
 line, with line breaks inside names written as "\\n":
@@ -41,7 +41,7 @@ def read(app, day):
 
 def main():
     pid, day = int(sys.argv[1]), int(sys.argv[2])
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + 120
     while time.monotonic() < deadline:
         try:
             app = application(pid)

@@ -5,9 +5,9 @@
                    [--never-sent REGEX]... [--once REGEX]... [--seconds N]
 
 Reads the utterances ("SPEECH OUTPUT" records) that Orca has logged in LOG
-from byte OFFSET on, waiting (up to N seconds, 20 by default) until the
+from byte OFFSET on, waiting (up to N seconds, 120 by default: a bound for a hang) until the
 --must patterns have been spoken in the order given, each matching a whole
-utterance, and then until Orca has been silent for 0.8 s.  Then checks
+utterance, and then until Orca has been silent for 2 s.  Then checks
 that no utterance matches a --never pattern, that no text sent to the
 speech server (the log's "Speaking" records, after Orca's own replacement
 of symbols by their names) matches a --never-sent pattern, that each --once
@@ -25,9 +25,12 @@ import time
 RECORD_START = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ", re.M)
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*[\[{].*\Z", re.S)
 SENT = re.compile(r"SPEECH DISPATCHER: Speaking '(.*)'", re.S)
-# Orca reads an event within a few hundred milliseconds of it; so long
-# without a new utterance ends a step.
-QUIET_SECONDS = 0.8
+# Orca reads an event within a few hundred milliseconds of it on an idle
+# machine, and within a second or so on a loaded one; so long without a new
+# utterance, once the step's texts have come, ends a step.  (It decides only
+# when to stop listening for speech that must not come, never whether what
+# must come came: that is waited for up to --seconds.)
+QUIET_SECONDS = 2.0
 
 
 def records(text):
@@ -80,7 +83,7 @@ def main():
     parser.add_argument("--never", action="append", default=[])
     parser.add_argument("--never-sent", action="append", default=[])
     parser.add_argument("--once", action="append", default=[])
-    parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--seconds", type=float, default=120)
     args = parser.parse_args()
     must = [re.compile(p, re.S) for p in args.must]
 

@@ -67,13 +67,13 @@ EOF
 open_save_dialog() {
     xdotool windowactivate --sync "$wid" >/dev/null 2>&1
     xdotool key --clearmodifiers ctrl+e
-    wait_for 20 window_named "Mondphasen exportieren" || { xdotool search --all --pid "$quendar_pid" --name . | while read -r w; do xdotool getwindowname "$w"; done; fail "Ctrl+E opened no dialog"; }
+    wait_for 120 window_named "Mondphasen exportieren" || { xdotool search --all --pid "$quendar_pid" --name . | while read -r w; do xdotool getwindowname "$w"; done; fail "Ctrl+E opened no dialog"; }
+    wait_for 120 window_active "$dialog" || fail "the years' dialog did not get the keyboard"
     shot "years$1.png"
     xdotool key Return
-    wait_for 20 window_named 'Mondphasen speichern' || fail "Enter in the years' dialog opened no save dialog"
+    wait_for 120 window_named 'Mondphasen speichern' || fail "Enter in the years' dialog opened no save dialog"
     save_dialog=$dialog
-    # Qt's file dialog fills its list after it opens.
-    sleep 1
+    wait_for 120 window_active "$save_dialog" || fail "the save dialog did not get the keyboard"
     shot "save$1.png"
 }
 
@@ -90,33 +90,41 @@ taskset -c 0 env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
     "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
-wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
 
 step "show a day of 2026"
 xdotool windowactivate --sync "$wid" || fail "cannot activate the window"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 '15.03.2026'
 xdotool key Return
-sleep 0.5
 
 step "a year outside the calendar is refused with the reason, the dialog stays"
 xdotool key --clearmodifiers ctrl+e
-wait_for 20 window_named 'Mondphasen exportieren' || fail "Ctrl+E opened no dialog"
+wait_for 120 window_named 'Mondphasen exportieren' || fail "Ctrl+E opened no dialog"
+wait_for 120 window_active "$dialog" || fail "the years' dialog did not get the keyboard"
+years_dialog=$dialog
+window_size "$years_dialog"
+short=$height
 xdotool type --delay 40 1700
 xdotool key Return
-sleep 1
+# The reason shows below the boxes: the dialog grows once Enter is handled.
+grown() { window_size "$years_dialog" && (( height > short )); }
+wait_for 120 grown || fail "no reason shown for 1700"
 shot refused.png
-window_named 'Mondphasen speichern' && fail "a save dialog opened for 1700"
+# Had Enter accepted 1700, the save dialog's window would have been made
+# before the dialog grew: mapped or not, there is none.
+[ -z "$(xdotool search --all --pid "$quendar_pid" --name '^Mondphasen speichern' 2>/dev/null)" ] ||
+    fail "a save dialog opened for 1700"
 window_named 'Mondphasen exportieren' || fail "the years' dialog closed on 1700"
 xdotool key Escape
-wait_for 10 window_gone 'Mondphasen exportieren' || fail "Escape did not close the years' dialog"
+wait_for 120 window_gone 'Mondphasen exportieren' || fail "Escape did not close the years' dialog"
 
 step "Ctrl+E, Enter, Enter: the default name in the documents folder"
 open_save_dialog 1
 xdotool key Return
 default_file=$home/Documents/Mondphasen-2026.ics
-wait_for 30 test -s "$default_file" || fail "no $default_file; program output: $(cat "$work/quendar.log")"
-wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
+wait_for 120 test -s "$default_file" || fail "no $default_file; program output: $(cat "$work/quendar.log")"
+wait_for 120 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
 check_file "$default_file" || fail "the default file does not read as the phases and eclipses of 2026"
 
 step "Ctrl+E, Enter, a typed path, Enter"
@@ -125,7 +133,7 @@ open_save_dialog 2
 xdotool type --delay 30 "$typed_file"
 shot typed.png
 xdotool key Return
-wait_for 30 test -s "$typed_file" || fail "no $typed_file; program output: $(cat "$work/quendar.log")"
+wait_for 120 test -s "$typed_file" || fail "no $typed_file; program output: $(cat "$work/quendar.log")"
 check_file "$typed_file" || fail "the typed file does not read as the phases and eclipses of 2026"
 [ "$(ls "$work/out")" = Phasen.ics ] || fail "more than the file in its folder: $(ls -A "$work/out")"
 
@@ -136,53 +144,65 @@ open_save_dialog 3
 count=$(windows)
 xdotool type --delay 30 "$typed_file"
 xdotool key Return
-wait_for 20 more_windows_than "$count" || fail "no question before replacing $typed_file"
-sleep 0.5
+wait_for 120 more_windows_than "$count" || fail "no question before replacing $typed_file"
+question=$(xdotool search --all --onlyvisible --pid "$quendar_pid" --name '.' 2>/dev/null | grep -vx "$save_dialog" |
+           grep -vx "$wid" | tail -n1)
+wait_for 120 window_active "$question" || fail "the question did not get the keyboard"
 shot overwrite.png
 xdotool key Return
-sleep 0.5
+# The answer closes the question and gives the keyboard back to the save
+# dialog, which Escape then closes.
+wait_for 120 window_active "$save_dialog" || fail "the save dialog did not get the keyboard back"
 xdotool key Escape
-wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
+wait_for 120 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
 [ "$(stat -c %Y "$typed_file")" = "$before" ] || fail "the file was replaced without a yes"
 
 step "a thousand years take a while: the progress shows, Escape cancels, nothing is written"
+# The program runs on one core: the thousand years with the eclipses and
+# apsides take seconds of its time on any machine (about 7 s here).  Escape
+# comes once the export has had half a second of CPU time, while the
+# progress shows; then the program must stop computing at once (its CPU time
+# after Escape stays below what it had spent until then, where an export
+# that went on would spend seconds more) and write nothing.
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+e
-wait_for 20 window_named 'Mondphasen exportieren' || fail "Ctrl+E opened no dialog"
+wait_for 120 window_named 'Mondphasen exportieren' || fail "Ctrl+E opened no dialog"
+wait_for 120 window_active "$dialog" || fail "the years' dialog did not get the keyboard"
 xdotool type --delay 40 2000
 xdotool key Tab
 xdotool type --delay 40 2999
 xdotool key alt+p
 xdotool key Return
-wait_for 20 window_named 'Mondphasen speichern' || fail "Enter in the years' dialog opened no save dialog"
-sleep 1
-xdotool key Return
-wait_for 10 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
-wait_for 20 window_named 'Mondphasen exportieren' || fail "no progress for a thousand years"
-sleep 0.5
-shot progress.png
+wait_for 120 window_named 'Mondphasen speichern' || fail "Enter in the years' dialog opened no save dialog"
+wait_for 120 window_active "$dialog" || fail "the save dialog did not get the keyboard"
 long_file=$home/Documents/Mondphasen-2000-2999.ics
-if window_named 'Mondphasen exportieren'; then
-    xdotool key Escape
-    wait_for 20 window_gone 'Mondphasen exportieren' || fail "Escape did not cancel the export"
-    sleep 0.5
-    [ -e "$long_file" ] && fail "a cancelled export wrote its file"
-    [ "$(ls -A "$home/Documents")" = Mondphasen-2026.ics ] || fail "a cancelled export left $(ls -A "$home/Documents")"
-else
-    # A machine that computed the thousand years before Escape: the file is
-    # then whole, and the cancel is not tried.
-    echo "the export ended before Escape; its file must be complete"
-    wait_for 20 test -e "$long_file" || fail "the finished export wrote no file"
-    [ "$(tail -c 15 "$long_file" | tr -d '\r\n')" = END:VCALENDAR ] || fail "the finished export's file is not whole"
-    rm -f "$long_file"
-fi
+started=$(cpu_ticks "$quendar_pid")
+xdotool key Return
+wait_for 120 window_gone 'Mondphasen speichern' || fail "the save dialog is still open"
+wait_for 120 window_named 'Mondphasen exportieren' || fail "no progress for a thousand years"
+progress=$dialog
+wait_for 120 window_active "$progress" || fail "the progress did not get the keyboard"
+computed_a_while() { (( $(cpu_ticks "$quendar_pid") - started >= 50 )) || ! window_named 'Mondphasen exportieren'; }
+wait_for 120 computed_a_while || fail "the program computed nothing for 120 s"
+window_named 'Mondphasen exportieren' && [ ! -e "$long_file" ] ||
+    fail "the thousand years were done in $(( $(cpu_ticks "$quendar_pid") - started )) ticks, before the test could cancel them"
+shot progress.png
+escaped=$(cpu_ticks "$quendar_pid")
+xdotool key Escape
+wait_for 120 window_gone 'Mondphasen exportieren' || fail "Escape did not cancel the export"
+wait_for 120 idle "$quendar_pid" || fail "the program still computes 120 s after Escape"
+before=$((escaped - started)) after=$(($(cpu_ticks "$quendar_pid") - escaped))
+echo "CPU time: $before ticks computing before Escape, $after after it"
+[ -e "$long_file" ] && fail "a cancelled export wrote its file"
+(( after < before )) || fail "the export went on after Escape ($after ticks after it, $before before)"
+[ "$(ls -A "$home/Documents")" = Mondphasen-2026.ics ] || fail "a cancelled export left $(ls -A "$home/Documents")"
 
 step "Qt's save dialog left no state of its own: nothing but the exports under the home"
 left=$(cd "$home" && find . -type f | sort)
 [ "$left" = "./Documents/Mondphasen-2026.ics" ] || fail "files under the home besides the export: $left"
 
 step "close the window"
-close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
+close_window "$wid" "$quendar_pid" 120 || fail "the program is still running 120 s after the close"
 quendar_pid=
 [ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar.log")"
 echo "PASS"

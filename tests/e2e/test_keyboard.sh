@@ -32,7 +32,7 @@ start_quendar() {
         LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         QT_SCALE_FACTOR="$1" "$quendar" </dev/null >"$work/quendar-$1.log" 2>&1 &
     quendar_pid=$!
-    wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar-$1.log")"
+    wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar-$1.log")"
     xdotool windowactivate --sync "$wid" || fail "cannot activate the window"
 }
 
@@ -45,9 +45,9 @@ type_date() {
 }
 
 # heard KIND ROLE NAME-REGEX [DETAIL-REGEX]: the listener has printed such an
-# event (within 20 s).
+# event (waiting up to 120 s: a bound for a hang, not a speed).
 heard_now() { grep -Eq "^$1"$'\t'"$2"$'\t'"$3"$'\t'"${4:-.*}\$" "$work/heard.txt"; }
-heard() { wait_for 20 heard_now "$@" || { cat "$work/heard.txt"; fail "AT-SPI: no $1 event of a $2 named '$3' ${4:+with '$4'}"; }; }
+heard() { wait_for 120 heard_now "$@" || { cat "$work/heard.txt"; fail "AT-SPI: no $1 event of a $2 named '$3' ${4:+with '$4'}"; }; }
 
 # ring_pixels FILE SCALE COLUMN ROW: the number of pixels of the focus
 # ring's amber in that cell of the sheet in a screenshot of the client area.
@@ -62,9 +62,9 @@ start_x11_session || fail "$x11_error"
 
 step "start the program and listen to it over AT-SPI"
 start_quendar 1
-/usr/bin/python3 "$listen" "$quendar_pid" 120 >"$work/heard.txt" 2>"$work/listen.log" &
+/usr/bin/python3 "$listen" "$quendar_pid" 1800 >"$work/heard.txt" 2>"$work/listen.log" &
 listen_pid=$!
-wait_for 40 grep -q '^ready$' "$work/heard.txt" || fail "the listener did not start: $(cat "$work/listen.log")"
+wait_for 120 grep -q '^ready$' "$work/heard.txt" || fail "the listener did not start: $(cat "$work/listen.log")"
 
 step "\"Heute\" is exposed with its shortcut"
 cat "$work/heard.txt"
@@ -81,12 +81,14 @@ heard focused 'list item' 'Samstag, 15\. März 2003\. .*' 'März 2003'
 step "Right: the 16th"
 xdotool key Right
 heard focused 'list item' 'Sonntag, 16\. März 2003\. .*' 'März 2003'
-# March 2003 begins on a Saturday: the 16th is in column 0 of row 3.
-sleep 0.5
-import -window "$wid" "png:$work/focused_1x.png"
-rings=$(ring_pixels "$work/focused_1x.png" 1 0 3)
+# March 2003 begins on a Saturday: the 16th is in column 0 of row 3.  The
+# ring is painted after the focus event: wait until a screenshot shows it.
+rings_1x() {
+    import -window "$wid" "png:$work/focused_1x.png" && rings=$(ring_pixels "$work/focused_1x.png" 1 0 3) &&
+        (( rings > 500 ))
+}
+wait_for 120 rings_1x || fail "no focus ring on the 16th at 1x (${rings:-no} pixels)"
 echo "$rings pixels of the ring in the 16th's cell"
-(( rings > 500 )) || fail "no focus ring on the 16th at 1x ($rings pixels)"
 (( $(ring_pixels "$work/focused_1x.png" 1 6 2) == 0 )) || fail "a ring on the 15th, too"
 
 step "PageDown in the sheet: the day in the next month's list"
@@ -103,7 +105,7 @@ heard shown notification 'Mai 2003\. .*'
 [ "$(grep -c $'^shown\tnotification\tMai 2003\\.' "$work/heard.txt")" = 1 ] || fail "May 2003 was announced more than once"
 
 step "close the window"
-close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
+close_window "$wid" "$quendar_pid" 120 || fail "the program is still running 120 s after the close"
 quendar_pid=
 [ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar-1.log")"
 
@@ -114,7 +116,7 @@ window_size "$wid"
 type_date 15.03.2003
 xdotool key Tab Right
 rings_2x() { import -window "$wid" "png:$work/focused_2x.png" && (( $(ring_pixels "$work/focused_2x.png" 2 0 3) > 2000 )); }
-wait_for 20 rings_2x || fail "no focus ring on the 16th at 2x ($(ring_pixels "$work/focused_2x.png" 2 0 3) pixels)"
-close_window "$wid" "$quendar_pid" 5 || fail "the program at 2x is still running 5 s after the close"
+wait_for 120 rings_2x || fail "no focus ring on the 16th at 2x ($(ring_pixels "$work/focused_2x.png" 2 0 3) pixels)"
+close_window "$wid" "$quendar_pid" 120 || fail "the program at 2x is still running 120 s after the close"
 quendar_pid=
 echo "PASS"

@@ -80,7 +80,7 @@ log=$work/orca.log
 /usr/bin/python3 "$here/orca_launch.py" "$log" "${QUENDAR_E2E_ORCA_LEVEL:-INFO}" </dev/null >"$work/orca.out" 2>&1 &
 orca_pid=$!
 orca_started() { grep -q "SPEECH OUTPUT" "$log" 2>/dev/null; }
-wait_for 60 orca_started || fail "Orca did not start: $(cat "$work/orca.out")"
+wait_for 120 orca_started || fail "Orca did not start: $(cat "$work/orca.out")"
 running "$orca_pid" || fail "Orca ended: $(cat "$work/orca.out")"
 
 # said STEP ARGS...: what Orca has spoken since the last step reads right
@@ -109,7 +109,7 @@ step "start Quendar"
 next_step
 env "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
-wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
 # Today, read after the start (the test may run across midnight: then the
 # window shows the day before, which the pattern allows).
 today_title="${months[$(($(date +%-m) - 1))]} $(date +%Y)"
@@ -182,6 +182,9 @@ step "the dialog \"Ort\""
 key alt+o
 said "Alt+O: the dialog" --must 'Ort Dialog( .*)?\.'
 xdotool type --delay 60 'Wien'
+# The matches are searched off the main thread: the step below waits until
+# they are listed, so that what is read of them falls into it.
+wait_for 120 /usr/bin/python3 "$here/atspi_matches.py" "$quendar_pid" Wien || fail "no match for Wien"
 # The field alone has the focus: each letter typed is echoed, and the list of
 # matches below it, which shows its selection without claiming the focus,
 # is not read over it.
@@ -226,7 +229,7 @@ said "Tab twice: the full moon, with its lunar eclipse" \
     --must 'Vollmond: Freitag, 28\. August 2026, [0-9]{2}:[0-9]{2} MESZ, [^.]*Mondfinsternis[^.]*\.'
 
 step "close the window"
-close_window "$wid" "$quendar_pid" 10 || fail "the program is still running 10 s after the close"
+close_window "$wid" "$quendar_pid" 120 || fail "the program is still running 120 s after the close"
 quendar_pid=
 [ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar.log")"
 running "$orca_pid" || fail "Orca ended during the test: $(cat "$work/orca.out")"

@@ -30,11 +30,11 @@ start() {
         TZ="$1" HOME="$2" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
     quendar_pid=$!
-    wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+    wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
     xdotool windowactivate --sync "$wid" || fail "cannot activate the window"
 }
 stop() {
-    close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
+    close_window "$wid" "$quendar_pid" 120 || fail "the program is still running 120 s after the close"
     quendar_pid=
 }
 # Picks 15 December 2026, the month the checks below know.
@@ -46,10 +46,29 @@ december_2026() {
 # read_day DAY: what a screen reader reads of that day of the sheet.
 atspi_read=$(dirname "$0")/atspi_read.py
 read_day() {
-    timeout 60 /usr/bin/python3 "$atspi_read" "$quendar_pid" "$1" >"$work/atspi.txt" 2>&1 ||
+    timeout 180 /usr/bin/python3 "$atspi_read" "$quendar_pid" "$1" >"$work/atspi.txt" 2>&1 ||
         fail "AT-SPI did not deliver the sheet: $(cat "$work/atspi.txt")"
     grep $'^day\t' "$work/atspi.txt"
 }
+# day_reads DAY REGEX: what a screen reader reads of that day matches; the
+# sheet may still show the month before the typed date is taken.
+day_reads() { read_day "$1" | grep -Eq "$2"; }
+# ort_dialog: Alt+O, and the window with the keyboard is the dialog "Ort".
+ort_active() {
+    ort=$(xdotool getactivewindow 2>/dev/null) && [[ "$(xdotool getwindowname "$ort" 2>/dev/null)" == Ort* ]]
+}
+ort_dialog() {
+    xdotool key --clearmodifiers alt+o
+    wait_for 120 ort_active || {
+        import -window root "png:$work/no_ort.png" 2>/dev/null
+        fail "the dialog Ort does not have the keyboard; active: $(xdotool getactivewindow getwindowname 2>&1);" \
+            "windows: $(xdotool search --onlyvisible --pid "$quendar_pid" --name . 2>/dev/null |
+                        while read -r w; do echo -n "$w $(xdotool getwindowname "$w"); "; done)"
+    }
+}
+# matches_shown NAME: the dialog's list of matches, filled off the main
+# thread, holds a city of that name.
+matches_shown() { /usr/bin/python3 "$(dirname "$0")/atspi_matches.py" "$quendar_pid" "$1"; }
 # Files under a home, as "path" lines.
 files_under() { (cd "$1" && find . -type f | sort); }
 
@@ -60,30 +79,28 @@ shows_south() {
     import -window "$wid" "png:$work/sydney.png" 2>/dev/null &&
         "$sheet_check" "$work/sydney.png" "$picture_sheet" 2026 12 1 south >"$work/check.log" 2>&1
 }
-wait_for 60 shows_south || { cat "$work/check.log"; fail "the sheet does not show December 2026 turned"; }
+wait_for 120 shows_south || { cat "$work/check.log"; fail "the sheet does not show December 2026 turned"; }
 cat "$work/check.log"
-read_day 23 | grep -Eq 'Mond(auf|unter)gang [0-9]{2}:[0-9]{2}, .*, Sydney, AEDT\.$' ||
-    fail "the 23rd has no rise and set of Sydney in AEDT"
+wait_for 120 day_reads 23 'Mond(auf|unter)gang [0-9]{2}:[0-9]{2}, .*, Sydney, AEDT\.$' ||
+    fail "the 23rd has no rise and set of Sydney in AEDT: $(grep $'^day\t' "$work/atspi.txt")"
 stop
 
 step "Berlin with a fresh home: nothing is written under it"
 home=$work/berlin
 start Europe/Berlin "$home"
 december_2026
-read_day 23 | grep -Eq ', Berlin, MEZ\.$' || fail "the 23rd has no rise and set of Berlin"
+wait_for 120 day_reads 23 ', Berlin, MEZ\.$' || fail "the 23rd has no rise and set of Berlin"
 [ -z "$(files_under "$home")" ] || fail "files written under HOME: $(files_under "$home")"
 
 step "Alt+O, Wien, Enter: Vienna's times, and the setting is written"
-xdotool key --clearmodifiers alt+o
-wait_for 20 eval 'xdotool search --onlyvisible --pid "$quendar_pid" --name "^Ort" >/dev/null' ||
-    fail "no dialog Ort"
+ort_dialog
 import -window root "png:$work/dialog.png" 2>/dev/null
 xdotool type --delay 60 'Wien'
-sleep 2  # the matches, searched off the main thread
+wait_for 120 matches_shown Wien || fail "no match for Wien"
 import -window root "png:$work/dialog_wien.png" 2>/dev/null
 xdotool key Return
 day_is_wien() { read_day 23 | grep -Eq ', Wien, MEZ\.$'; }
-wait_for 30 day_is_wien || {
+wait_for 120 day_is_wien || {
     import -window root "png:$work/after_enter.png" 2>/dev/null
     fail "the 23rd has no rise and set of Wien: $(grep $'^day\t' "$work/atspi.txt")"
 }
@@ -97,20 +114,19 @@ stop
 step "a restart shows Wien again"
 start Europe/Berlin "$home"
 december_2026
-read_day 23 | grep -Eq ', Wien, MEZ\.$' || fail "after a restart the 23rd is not Wien's"
+wait_for 120 day_reads 23 ', Wien, MEZ\.$' || fail "after a restart the 23rd is not Wien's"
 stop
 
 step "Alt+O, Koeln, Enter: Köln, with the setting's comments and other groups kept, and no error"
 printf '; Notizen\n[Andere]\nfarbe=blau\n\n[Place]\n; bisher Wien\n' >"$setting"
 start Europe/Berlin "$home"
 december_2026
-xdotool key --clearmodifiers alt+o
-wait_for 20 eval 'xdotool search --onlyvisible --pid "$quendar_pid" --name "^Ort" >/dev/null' || fail "no dialog Ort"
+ort_dialog
 xdotool type --delay 60 'Koeln'
-sleep 2
+wait_for 120 matches_shown Köln || fail "no match for Koeln"
 xdotool key Return
 day_is_koeln() { read_day 23 | grep -Eq 'Köln, MEZ\.'; }
-wait_for 30 day_is_koeln || fail "the 23rd has no rise and set of Köln: $(grep $'^day\t' "$work/atspi.txt")"
+wait_for 120 day_is_koeln || fail "the 23rd has no rise and set of Köln: $(grep $'^day\t' "$work/atspi.txt")"
 windows=$(xdotool search --onlyvisible --pid "$quendar_pid" 2>/dev/null | wc -l)
 [ "$windows" -eq 1 ] || {
     import -window root "png:$work/koeln.png" 2>/dev/null
@@ -131,7 +147,7 @@ for kind in fifo zero; do
     if [ "$kind" = fifo ]; then mkfifo "$setting"; else ln -s /dev/zero "$setting"; fi
     start Europe/Berlin "$home"
     said_why() { xdotool search --onlyvisible --pid "$quendar_pid" --name '^Quendar$' | wc -l | grep -qx 2; }
-    wait_for 30 said_why || {
+    wait_for 120 said_why || {
         import -window root "png:$work/$kind.png" 2>/dev/null
         fail "no message about the $kind setting"
     }

@@ -110,7 +110,7 @@ unshare --mount --propagation private sh -c \
     sh "$cups/etc/cups-pdf.conf" "$cups/etc/cupsd.conf" "$cups/etc/cups-files.conf" >"$cups/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
 cupsd_running() { [ -S "$CUPS_SERVER" ] && lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; }
-wait_for 30 cupsd_running || fail "cupsd did not start: $(cat "$cups/log/cupsd.out" "$cups/log/error_log" 2>/dev/null)"
+wait_for 120 cupsd_running || fail "cupsd did not start: $(cat "$cups/log/cupsd.out" "$cups/log/error_log" 2>/dev/null)"
 lpadmin -p Quendar-PDF -v cups-pdf:/ -P "$cups_pdf_ppd" -o PageSize=A4 -E 2>"$cups/log/lpadmin.out" ||
     fail "lpadmin could not add the queue: $(cat "$cups/log/lpadmin.out")"
 # cups-pdf makes its PDF from PostScript: the PostScript of cairo keeps the
@@ -129,7 +129,7 @@ env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME -u LC_P
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
     "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
-wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
 main=$wid
 xdotool windowactivate --sync "$main" || fail "cannot activate the window"
 xdotool key --clearmodifiers ctrl+a
@@ -140,43 +140,49 @@ sheet_shown() {
     import -window "$main" "png:$work/window.png" 2>/dev/null &&
         [ "$(convert "$work/window.png" -crop 200x40+60+24 +repage -format '%c' histogram:info:- | grep -c 'FFFFA0')" -gt 0 ]
 }
-wait_for 20 sheet_shown || fail "no sheet in the window"
-wait_for 20 test -n "$(xdotool getwindowname "$main" 2>/dev/null)"
+wait_for 120 sheet_shown || fail "no sheet in the window"
+main_named() { [ -n "$(xdotool getwindowname "$main" 2>/dev/null)" ]; }
+wait_for 120 main_named || fail "the window has no title"
 
 step "Ctrl+P, Escape: nothing is printed"
 xdotool key --clearmodifiers ctrl+p
-wait_for 20 window_named Drucken || fail "Ctrl+P opened no dialog; program output: $(cat "$work/quendar.log")"
+wait_for 120 window_named Drucken || fail "Ctrl+P opened no dialog; program output: $(cat "$work/quendar.log")"
 choice=$dialog
+wait_for 120 window_active "$choice" || fail "the choice window did not get the keyboard"
 shot choice.png
 xdotool key Escape
-wait_for 10 window_closed "$choice" || fail "Escape did not close the dialog"
+wait_for 120 window_closed "$choice" || fail "Escape did not close the dialog"
 
 step "Ctrl+P, Enter, Escape in the print dialog: nothing is printed"
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+p
-wait_for 20 window_named Drucken || fail "Ctrl+P opened no dialog"
+wait_for 120 window_named Drucken || fail "Ctrl+P opened no dialog"
 choice=$dialog
+wait_for 120 window_active "$choice" || fail "the choice window did not get the keyboard"
 xdotool key Return
-wait_for 30 another_window_named Drucken "$choice" || fail "Enter opened no print dialog; program output: $(cat "$work/quendar.log")"
+wait_for 120 another_window_named Drucken "$choice" || fail "Enter opened no print dialog; program output: $(cat "$work/quendar.log")"
 printing=$dialog
-wait_for 10 window_closed "$choice" || fail "the choice stayed open"
+wait_for 120 window_active "$printing" || fail "the printing window did not get the keyboard"
+wait_for 120 window_closed "$choice" || fail "the choice stayed open"
 shot print_dialog.png
 xdotool key Escape
-wait_for 10 window_closed "$printing" || fail "Escape did not close the print dialog"
+wait_for 120 window_closed "$printing" || fail "Escape did not close the print dialog"
 
 step "Ctrl+P, Enter, Enter: the month to the default printer"
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+p
-wait_for 20 window_named Drucken || fail "Ctrl+P opened no dialog"
+wait_for 120 window_named Drucken || fail "Ctrl+P opened no dialog"
 choice=$dialog
+wait_for 120 window_active "$choice" || fail "the choice window did not get the keyboard"
 xdotool key Return
-wait_for 30 another_window_named Drucken "$choice" || fail "Enter opened no print dialog"
+wait_for 120 another_window_named Drucken "$choice" || fail "Enter opened no print dialog"
 printing=$dialog
-wait_for 10 window_closed "$choice" || fail "the choice stayed open"
+wait_for 120 window_active "$printing" || fail "the printing window did not get the keyboard"
+wait_for 120 window_closed "$choice" || fail "the choice stayed open"
 xdotool key Return
-wait_for 10 window_closed "$printing" || fail "Enter did not print"
+wait_for 120 window_closed "$printing" || fail "Enter did not print"
 wait_for 120 some_pdf || fail "no PDF came out of the queue; cupsd: $(tail -5 "$cups/log/error_log"; cat "$cups"/log/cups-pdf*_log; ls -la "$work/out")"
-wait_for 60 queue_empty || fail "the job stayed in the queue: $(lpstat -o)"
+wait_for 120 queue_empty || fail "the job stayed in the queue: $(lpstat -o)"
 [ "$(pdfs)" = 1 ] || fail "not one PDF: $(ls "$work/out")"
 month_pdf=$work/out/$(ls "$work/out" | grep '\.pdf$')
 
@@ -210,13 +216,15 @@ step "Ctrl+P, Down, Enter: the year into a PDF file in Qt's print dialog"
 year_pdf=$work/Jahr-2026.pdf
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+p
-wait_for 20 window_named Drucken || fail "Ctrl+P opened no dialog"
+wait_for 120 window_named Drucken || fail "Ctrl+P opened no dialog"
 choice=$dialog
+wait_for 120 window_active "$choice" || fail "the choice window did not get the keyboard"
 xdotool key Down
 xdotool key Return
-wait_for 30 another_window_named Drucken "$choice" || fail "Enter opened no print dialog"
+wait_for 120 another_window_named Drucken "$choice" || fail "Enter opened no print dialog"
 printing=$dialog
-wait_for 10 window_closed "$choice" || fail "the choice stayed open"
+wait_for 120 window_active "$printing" || fail "the printing window did not get the keyboard"
+wait_for 120 window_closed "$choice" || fail "the choice stayed open"
 # The printer's box has the focus: End picks its last entry, the PDF file;
 # Alt+D ("Ausgabe&datei") goes to the field of its name, which proposes the
 # document's name.
@@ -226,8 +234,8 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$year_pdf"
 shot print_file_named.png
 xdotool key Return
-wait_for 10 window_closed "$printing" || fail "Enter did not print the year"
-wait_for 60 test -s "$year_pdf" || fail "no $year_pdf; program output: $(cat "$work/quendar.log")"
+wait_for 120 window_closed "$printing" || fail "Enter did not print the year"
+wait_for 120 test -s "$year_pdf" || fail "no $year_pdf; program output: $(cat "$work/quendar.log")"
 [ "$(pdfinfo "$year_pdf" | awk '/^Pages:/ {print $2}')" = 2 ] || fail "the year is not two pages"
 # The fonts' ligature "ﬁ" is read as one character: a reader sees "fi".
 year_text=$(pdftotext -layout "$year_pdf" - | tr -s ' ' | sed 's/ﬁ/fi/g')
@@ -240,44 +248,48 @@ grep -q 'Partielle Sonnenfinsternis in Berlin' <<<"$year_text" || fail "no solar
 step "Ctrl+P, Alt+V: Qt's print preview, Escape: nothing is printed"
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+p
-wait_for 20 window_named Drucken || fail "Ctrl+P opened no dialog"
+wait_for 120 window_named Drucken || fail "Ctrl+P opened no dialog"
 choice=$dialog
+wait_for 120 window_active "$choice" || fail "the choice window did not get the keyboard"
 xdotool key alt+v
-wait_for 30 window_named Druckvorschau || fail "Alt+V opened no preview"
+wait_for 120 window_named Druckvorschau || fail "Alt+V opened no preview"
 preview=$dialog
-sleep 0.5
+wait_for 120 window_active "$preview" || fail "the preview window did not get the keyboard"
 shot preview.png
 xdotool key Escape
-wait_for 10 window_closed "$preview" || fail "Escape did not close the preview"
+wait_for 120 window_closed "$preview" || fail "Escape did not close the preview"
 
 step "a PDF file in a folder that is not there: Qt's dialog says so and stays, and no file is made"
 missing_pdf=$work/fehlt/Jahr.pdf
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
 xdotool key --clearmodifiers ctrl+p
-wait_for 20 window_named Drucken || fail "Ctrl+P opened no dialog"
+wait_for 120 window_named Drucken || fail "Ctrl+P opened no dialog"
 choice=$dialog
+wait_for 120 window_active "$choice" || fail "the choice window did not get the keyboard"
 xdotool key Return
-wait_for 30 another_window_named Drucken "$choice" || fail "Enter opened no print dialog"
+wait_for 120 another_window_named Drucken "$choice" || fail "Enter opened no print dialog"
 printing=$dialog
-wait_for 10 window_closed "$choice" || fail "the choice stayed open"
+wait_for 120 window_active "$printing" || fail "the printing window did not get the keyboard"
+wait_for 120 window_closed "$choice" || fail "the choice stayed open"
 xdotool key End
 xdotool key alt+d
 xdotool key ctrl+a
 xdotool type --delay 20 "$missing_pdf"
 xdotool key Return
-wait_for 20 another_window_named Drucken "$printing" || fail "no message for $missing_pdf"
+wait_for 120 another_window_named Drucken "$printing" || fail "no message for $missing_pdf"
 message=$dialog
+wait_for 120 window_active "$message" || fail "the message window did not get the keyboard"
 shot missing_folder.png
 xdotool key Return
-wait_for 10 window_closed "$message" || fail "the message stayed"
+wait_for 120 window_closed "$message" || fail "the message stayed"
 xwininfo -id "$printing" 2>/dev/null | grep -q IsViewable || fail "the print dialog closed on $missing_pdf"
 xdotool key Escape
-wait_for 10 window_closed "$printing" || fail "Escape did not close the print dialog"
+wait_for 120 window_closed "$printing" || fail "Escape did not close the print dialog"
 [ -e "$work/fehlt" ] && fail "a folder or file was made for $missing_pdf"
 [ "$(pdfs)" = 1 ] && queue_empty || fail "something was printed: $(ls "$work/out"; lpstat -o)"
 
 step "close the window; cupsd is stopped by the cleanup"
-close_window "$main" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
+close_window "$main" "$quendar_pid" 120 || fail "the program is still running 120 s after the close"
 quendar_pid=
 [ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar.log")"
 echo "PASS"

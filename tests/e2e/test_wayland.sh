@@ -54,10 +54,10 @@ white_at() {
 }
 year=$(date +%Y) month=$(date +%-m)
 # expect_sheet NAME: a screenshot of the root window, NAME.png, shows this
-# month's sheet (within 30 s); sets x and y to its place.
+# month's sheet (waiting up to 120 s); sets x and y to its place.
 expect_sheet() {
     root_shows() { import -window root "$work/$1.png" 2>/dev/null && shows_month "$work/$1.png" "$year" "$month"; }
-    wait_for 30 root_shows "$1" || {
+    wait_for 120 root_shows "$1" || {
         cat "$work/check.log"
         fail "$1: the sheet is not drawn; weston: $(tail -n 5 "$work/weston.log"); Quendar: $(cat "$work/quendar.log")"
     }
@@ -78,7 +78,7 @@ step "weston, with its X11 backend"
 weston --backend=x11-backend.so --use-pixman --width=1280 --height=1000 --socket=quendar-wayland \
     --idle-time=0 --log="$work/weston.log" </dev/null >"$work/weston.out" 2>&1 &
 weston_pid=$!
-wait_for 30 test -S "$XDG_RUNTIME_DIR/quendar-wayland" ||
+wait_for 120 test -S "$XDG_RUNTIME_DIR/quendar-wayland" ||
     fail "weston did not start: $(cat "$work/weston.out" "$work/weston.log")"
 
 step "Quendar as a Wayland client"
@@ -99,21 +99,28 @@ step "maximize by weston's key (Super+Shift+M)"
 xdotool mousemove 4 990 key super+shift+m
 moved() { import -window root "$work/wayland_maximized.png" 2>/dev/null && sheet_at "$work/wayland_maximized.png" &&
           [ "$x,$y" != "$normal_x,$normal_y" ]; }
-wait_for 30 moved || { cat "$work/quendar.log"; running "$quendar_pid" || fail "Quendar died: $(cat "$work/quendar.log")"
+wait_for 120 moved || { cat "$work/quendar.log"; running "$quendar_pid" || fail "Quendar died: $(cat "$work/quendar.log")"
                        fail "the window was not maximized"; }
-sleep 1  # the maximized window's first frame
-expect_sheet wayland_maximized
+# The window's white reaches beyond the content on both sides, once the
+# maximized window's first whole frame is drawn.
+around() {
+    white_at "$work/wayland_maximized.png" $((x - 20)) $((y + 300)) &&
+        white_at "$work/wayland_maximized.png" $((x + 865 + 20)) $((y + 300))
+}
+maximized_drawn() {
+    import -window root "$work/wayland_maximized.png" 2>/dev/null &&
+        shows_month "$work/wayland_maximized.png" "$year" "$month" && around
+}
+wait_for 120 maximized_drawn || { cat "$work/check.log"; fail "the maximized window does not lie around the sheet"; }
+cat "$work/check.log"
+echo "sheet at $x, $y"
 running "$quendar_pid" || fail "Quendar died: $(cat "$work/quendar.log")"
-# The window's white reaches beyond the content on both sides.
-white_at "$work/wayland_maximized.png" $((x - 20)) $((y + 300)) &&
-    white_at "$work/wayland_maximized.png" $((x + 865 + 20)) $((y + 300)) ||
-    fail "the maximized window does not lie around the sheet"
 
 step "back by weston's key (Super+Shift+M)"
 xdotool mousemove 4 990 key super+shift+m
 back() { import -window root "$work/wayland_restored.png" 2>/dev/null && sheet_at "$work/wayland_restored.png" &&
          [ "$x,$y" = "$normal_x,$normal_y" ]; }
-wait_for 30 back || fail "the window did not go back to its size (sheet at $x, $y)"
+wait_for 120 back || fail "the window did not go back to its size (sheet at $x, $y)"
 expect_sheet wayland_restored
 running "$quendar_pid" || fail "Quendar died: $(cat "$work/quendar.log")"
 grep -i 'error' "$work/quendar.log" && fail "Quendar reports an error"
@@ -126,16 +133,16 @@ step "X11: made larger, the size hints ignored"
 env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS LC_ALL=C QT_QPA_PLATFORM=xcb \
     "$quendar" </dev/null >"$work/quendar-x11.log" 2>&1 &
 quendar_pid=$!
-wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar-x11.log")"
+wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar-x11.log")"
 client_shows() { import -window "$wid" "png:$work/$1.png" 2>/dev/null && shows_month "$work/$1.png" "$year" "$month"; }
-wait_for 30 client_shows x11_normal || { cat "$work/check.log"; fail "the sheet is not drawn"; }
+wait_for 120 client_shows x11_normal || { cat "$work/check.log"; fail "the sheet is not drawn"; }
 [ "$x,$y" = "0,0" ] || fail "the sheet is at $x, $y of the client area"
 xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 1201 901
 window_size "$wid"
 [ "$width" = 1201 ] && [ "$height" = 901 ] || fail "the window is ${width}x$height"
 # In the middle: (1201 - 865) / 2, (901 - 622) / 2.
 centred() { client_shows x11_larger && [ "$x,$y" = "168,139" ]; }
-wait_for 30 centred || { cat "$work/check.log"; fail "the sheet is at $x, $y, not in the middle (168, 139)"; }
+wait_for 120 centred || { cat "$work/check.log"; fail "the sheet is at $x, $y, not in the middle (168, 139)"; }
 echo "window ${width}x$height, sheet at $x, $y"
 white_at "$work/x11_larger.png" 100 300 && white_at "$work/x11_larger.png" 1100 300 ||
     fail "the larger window's background is not white"
@@ -145,6 +152,6 @@ sheet_of() { convert "$work/$1.png" -crop 865x581+0+0 +repage "$work/$1-sheet.pn
 same_as_before() { import -window "$wid" "png:$work/x11_again.png" 2>/dev/null && sheet_of x11_again &&
                    compare -metric AE "$work/x11_normal-sheet.png" "$work/x11_again-sheet.png" null: 2>/dev/null; }
 sheet_of x11_normal
-wait_for 30 same_as_before || fail "back at its size, the sheet differs from before"
+wait_for 120 same_as_before || fail "back at its size, the sheet differs from before"
 running "$quendar_pid" || fail "Quendar died: $(cat "$work/quendar-x11.log")"
 echo "PASS"

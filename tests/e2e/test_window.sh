@@ -39,7 +39,7 @@ env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME \
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
-wait_for 30 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
 
 step "client area and window hints"
 window_size "$wid"
@@ -63,7 +63,7 @@ shows_month() {
         "$sheet_check" "$work/$1" "$picture_sheet" "$2" "$3" >"$work/check.log" 2>&1
 }
 expect_month() {
-    if ! wait_for 60 shows_month "$@"; then
+    if ! wait_for 120 shows_month "$@"; then
         cat "$work/check.log"
         fail "the sheet does not show $2-$3"
     fi
@@ -73,7 +73,7 @@ expect_month() {
 step "the sheet shows today's month"
 # The date is read at every try, in case the month turns over meanwhile.
 shows_today() { shows_month today.png "$(date +%Y)" "$(date +%-m)"; }
-if ! wait_for 20 shows_today; then
+if ! wait_for 120 shows_today; then
     cat "$work/check.log"
     fail "the sheet does not show the current month"
 fi
@@ -87,7 +87,7 @@ xdotool key Return
 expect_month typed.png 2003 3
 
 step "a screen reader reads the title, a day and the phase line (AT-SPI)"
-timeout 60 /usr/bin/python3 "$atspi_read" "$quendar_pid" 15 >"$work/atspi.txt" 2>&1
+timeout 180 /usr/bin/python3 "$atspi_read" "$quendar_pid" 15 >"$work/atspi.txt" 2>&1
 status=$?
 cat "$work/atspi.txt"
 [ "$status" = 0 ] || fail "AT-SPI did not deliver the sheet and the phase line (status $status)"
@@ -125,7 +125,7 @@ expect_month day_after_31.png 2003 4
 # Today's month, read at every try in case the month turns over meanwhile.
 shows_this_month() { shows_month "$1" "$(date +%Y)" "$(date +%-m)"; }
 expect_this_month() {
-    wait_for 60 shows_this_month "$1" || { cat "$work/check.log"; fail "$2 does not show today's month"; }
+    wait_for 120 shows_this_month "$1" || { cat "$work/check.log"; fail "$2 does not show today's month"; }
     cat "$work/check.log"
 }
 xdotool mousemove --window "$wid" 345 601 click 1 && park
@@ -178,7 +178,7 @@ echo "RSS $rss_before kB before, $rss_after kB after"
 (( rss_after - rss_before < 10240 )) || fail "RSS grew by $((rss_after - rss_before)) kB"
 
 step "close the window"
-close_window "$wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
+close_window "$wid" "$quendar_pid" 120 || fail "the program is still running 120 s after the close"
 quendar_pid=
 echo "exited after $close_ms ms with status $close_status"
 [ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar.log")"

@@ -1,5 +1,7 @@
 #include "model/germantexts.h"
 
+#include "model/compass.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -151,7 +153,8 @@ QString horizon_line(const DayHorizon& day, const QString& place_name, const QSt
         const bool rise = event.crossing == HorizonCrossing::Rise;
         (rise ? rises : sets) = true;
         parts << (rise ? QStringLiteral("Mondaufgang ") : QStringLiteral("Monduntergang ")) +
-                     event.local.toString(QStringLiteral("HH:mm")) + (one_name ? QString() : QLatin1Char(' ') + names[i]);
+                     event.local.toString(QStringLiteral("HH:mm")) + (one_name ? QString() : QLatin1Char(' ') + names[i]) +
+                     (std::isfinite(event.azimuth) ? QStringLiteral(" (%1)").arg(compass_point(event.azimuth)) : QString());
     }
     if (!rises) parts << QStringLiteral("kein Mondaufgang");
     if (!sets) parts << QStringLiteral("kein Monduntergang");

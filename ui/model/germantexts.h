@@ -71,10 +71,11 @@ struct DayHorizon {
 };
 
 // The line of a day's moonrises and moonsets at the place named place_name,
-// with the zone's name of the day ("MEZ", "AEDT"; from noon for a day
-// without events):
-//   "Monduntergang 03:10 · Mondaufgang 14:32 (Berlin, MEZ)"
-//   "Mondaufgang 14:32 · kein Monduntergang (Berlin, MEZ)"
+// each with its direction on the compass where its azimuth is known, with
+// the zone's name of the day ("MEZ", "AEDT"; from noon for a day without
+// events):
+//   "Monduntergang 03:10 (WNW) · Mondaufgang 14:32 (ONO) (Berlin, MEZ)"
+//   "Mondaufgang 14:32 (ONO) · kein Monduntergang (Berlin, MEZ)"
 //   "Mond den ganzen Tag über dem Horizont (Tromsø, MEZ)"
 QString horizon_line(const DayHorizon& day, const QString& place_name, const QString& zone_name);
 // The line from first_untimed_year on, when times of rise and set are not
@@ -110,7 +111,7 @@ struct DayFacts {
 //   Donnerstag, 24. Dezember 2026 · Vollmond um 02:28 MEZ
 //   Vollmond · Mondalter 15,3 Tage (12 Uhr)
 //   zu 100 % beleuchtet · 356.672 km entfernt
-//   Monduntergang 09:12 · Mondaufgang 16:05 (Berlin)
+//   Monduntergang 09:08 (NW) · Mondaufgang 16:03 (NO) (Berlin, MEZ)
 // (the first line without its second half on a day without a phase event,
 // no fourth line without a horizon text).
 QString day_tooltip(int year, int month, int day, const DayPhase& phase, const DayFacts& facts);

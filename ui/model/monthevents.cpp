@@ -46,14 +46,16 @@ std::vector<LocalPhase> month_phases(int year, int month, const QTimeZone& zone,
 }
 
 std::vector<LocalHorizonEvent> month_horizon_events(int year, int month, const QTimeZone& zone,
-                                                    const GeoPlace& place, const HorizonFunction& horizon) {
+                                                    const GeoPlace& place, const HorizonFunction& horizon,
+                                                    const DirectionFunction& direction) {
     constexpr TDateTime minute = 1.0 / 1440;
     const TtSpan span = month_span(year, month, zone);
     std::vector<LocalHorizonEvent> shown;
     for (const HorizonEvent& event : horizon(place, clamped(span.from.days - minute), clamped(span.to.days + minute))) {
         const QDateTime local = nearest_minute(civil_time(TtInstant{event.instant}, zone));
-        if (local.date().year() == year && local.date().month() == month)
-            shown.push_back(LocalHorizonEvent{event.crossing, local});
+        if (local.date().year() != year || local.date().month() != month) continue;
+        shown.push_back(LocalHorizonEvent{event.crossing, local});
+        if (direction) shown.back().azimuth = direction(place, event.instant).azimuth;
     }
     return shown;
 }

@@ -7,11 +7,13 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "model/civiltime.h"
 #include "phases.h"
 #include "riseset.h"
+#include "sky.h"
 
 namespace quendar {
 
@@ -57,18 +59,28 @@ std::vector<LocalPhase> month_phases(int year, int month, const QTimeZone& zone,
 using HorizonFunction =
     std::function<std::vector<HorizonEvent>(const GeoPlace& place, TDateTime from_tt, TDateTime to_tt)>;
 
+// moon_horizontal or a stand-in (for tests): where the Moon stands at the
+// place at an instant in TT.
+using DirectionFunction = std::function<HorizontalPosition(const GeoPlace& place, TDateTime tt)>;
+
 // A moonrise or moonset on a zone's clock.
 struct LocalHorizonEvent {
     HorizonCrossing crossing;
     QDateTime local;  // rounded to the nearest minute; its date is the event's day
+    // The Moon's azimuth at the event's instant, degrees from north through
+    // east; NaN where it was not asked for.
+    long double azimuth = std::numeric_limits<long double>::quiet_NaN();
 };
 
 // The moonrises and moonsets at place whose local date (after rounding to
 // the minute) lies in the given month, in time order: one query for the
 // month's span in TT, widened by a minute on each side for the rounding.
-// Throws what horizon and delta_t throw.
+// With a direction, each carries the Moon's azimuth at its exact instant
+// (not at the rounded minute).  Throws what horizon, direction and delta_t
+// throw.
 std::vector<LocalHorizonEvent> month_horizon_events(int year, int month, const QTimeZone& zone,
-                                                    const GeoPlace& place, const HorizonFunction& horizon);
+                                                    const GeoPlace& place, const HorizonFunction& horizon,
+                                                    const DirectionFunction& direction = {});
 
 // The phase whose local date is date, or nullptr.  (Principal phases are
 // six days apart or more, so a day holds one at most.)

@@ -147,7 +147,8 @@ const std::vector<LocalHorizonEvent>& MonthModel::horizon_events() const {
     if (!place_ || date_.year() >= first_untimed_year || !sky_functions_.horizon) return *horizon_;
     try {
         const GeoPlace geo{place_->position.latitude, place_->position.longitude};
-        horizon_ = month_horizon_events(date_.year(), date_.month(), zone(), geo, sky_functions_.horizon);
+        horizon_ = month_horizon_events(date_.year(), date_.month(), zone(), geo, sky_functions_.horizon,
+                                        sky_functions_.moon_horizontal);
     } catch (...) {
         horizon_->clear();
         computed_failure(message_of(std::current_exception()));

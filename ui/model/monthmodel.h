@@ -104,8 +104,9 @@ public:
     // search failed.
     const std::vector<LocalPhase>& phases() const;
     // The month's moonrises and moonsets at the place, on its clock, from
-    // the first local day's start to the last one's end, in time order; empty
-    // without a place and from first_untimed_year on.
+    // the first local day's start to the last one's end, in time order, each
+    // with the Moon's azimuth then (from the sky functions' moon_horizontal;
+    // NaN without it); empty without a place and from first_untimed_year on.
     const std::vector<LocalHorizonEvent>& horizon_events() const;
     // The month's eclipses and apsides on the clock of zone(), seen from the
     // place; empty when their search failed.

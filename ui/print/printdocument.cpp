@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/compass.h"
 #include "model/germantexts.h"
 #include "model/skytexts.h"
 #include "model/phase_pictures.h"
@@ -103,14 +104,16 @@ MonthPrint month_print(const PrintRequest& request, const PrintSources& sources)
 
     if (request.place && print.year < first_untimed_year && sources.sky.horizon) {
         const std::vector<LocalHorizonEvent> events = month_horizon_events(
-            print.year, print.month, request.zone, *geo_of(request.place), sources.sky.horizon);
+            print.year, print.month, request.zone, *geo_of(request.place), sources.sky.horizon,
+            sources.sky.moon_horizontal);
         print.rise_set.resize(static_cast<std::size_t>(request.date.daysInMonth()));
         for (const LocalHorizonEvent& event : events) {
             const QDate day = event.local.date();
             if (day.year() != print.year || day.month() != print.month) continue;
             DayRiseSet& row = print.rise_set[static_cast<std::size_t>(day.day() - 1)];
             (event.crossing == HorizonCrossing::Rise ? row.rises : row.sets)
-                << event.local.toString(QStringLiteral("HH:mm"));
+                << event.local.toString(QStringLiteral("HH:mm")) +
+                       (std::isfinite(event.azimuth) ? QLatin1Char(' ') + compass_point(event.azimuth) : QString());
             const QString zone = german_zone_name(event.local);
             if (!print.zone_names.contains(zone)) print.zone_names << zone;
         }

@@ -68,7 +68,8 @@ struct DatedLine {
     QString text;
 };
 
-// A day's moonrises and moonsets, "HH:mm" each on the zone's clock.
+// A day's moonrises and moonsets, "HH:mm" each on the zone's clock with the
+// compass word of its direction where known ("16:03 NO").
 struct DayRiseSet {
     QStringList rises, sets;
 };

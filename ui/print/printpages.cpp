@@ -204,7 +204,7 @@ double month_texts(Page& page, const QRectF& r, const MonthPrint& month, const s
     double day_w = page.width(small_bold, QStringLiteral("Tag")), rise_w = page.width(small_bold, QStringLiteral("Aufgang")),
            set_w = page.width(small_bold, QStringLiteral("Untergang"));
     const QDate first(month.year, month.month, 1);
-    const auto joined = [&](const QStringList& times) { return times.isEmpty() ? none : times.join(QLatin1Char(' ')); };
+    const auto joined = [&](const QStringList& times) { return times.isEmpty() ? none : times.join(QStringLiteral(", ")); };
     for (std::size_t d = 0; d < month.rise_set.size(); ++d) {
         day_w = std::max(day_w, page.width(small, day_label(first.addDays(qint64(d)))));
         rise_w = std::max(rise_w, page.width(small, joined(month.rise_set[d].rises)));
