@@ -21,6 +21,7 @@
 #include <cmath>
 #include <optional>
 
+#include "constants.h"
 #include "eclipses/solar.h"
 #include "instant_range.h"
 
@@ -30,9 +31,6 @@ using namespace detail;
 
 namespace {
 
-// The Sun's centre at sunrise and sunset, degrees: 34' of refraction and 16'
-// of semi-diameter below the horizon.
-constexpr long double daylight_altitude = -50.0L / 60;
 
 // Sun and Moon seen from an observer on the ellipsoid.
 class LocalView {
@@ -111,7 +109,7 @@ std::optional<LocalSolarEclipse> local_eclipse_near(const SyzygyTrack& track, co
     const auto sun_sin_altitude = [&](long double t) { return view.at(t).sun_sin_altitude; };
     const long double sin_begin = sun_sin_altitude(begin), sin_end = sun_sin_altitude(end);
     long double highest = std::max({sin_begin, sin_end, max.sun_sin_altitude});
-    const long double sin_daylight = sin_deg(daylight_altitude);
+    const long double sin_daylight = sin_deg(sun_daylight_altitude);
     if (!(highest > sin_daylight)) {
         const long double t = detail::minimum_within([&](long double u) { return -sun_sin_altitude(u); }, begin, end, 1e-5L);
         highest = std::max(highest, sun_sin_altitude(t));

@@ -46,7 +46,7 @@ struct ShadowGeometry {
 };
 
 ShadowGeometry shadow_geometry(const Bodies& b) {
-    const long double moon_distance = norm(b.moon), sun_distance_au = norm(b.sun) * earth_equatorial_radius_km / au_km;
+    const long double moon_distance = norm(b.moon), sun_distance_au = norm(b.sun) * earth_equatorial_radius_km / km_per_au;
     const long double moon_parallax = asin_clamped(1 / moon_distance);
     const long double sun_semi_diameter = sun_semi_diameter_au / sun_distance_au;
     const long double sun_parallax = sun_parallax_au / sun_distance_au;

@@ -41,6 +41,8 @@
 #include <vector>
 
 #include "angles.h"
+#include "apparent_track.h"
+#include "constants.h"
 #include "datetime.h"
 #include "eclipses/vectors.h"
 #include "fpmath.h"
@@ -51,10 +53,7 @@
 
 namespace quendar::detail {
 
-constexpr long double seconds_per_day = 86400;
 constexpr long double arcsecond = pi_x / (180 * 3600);  // radians
-// sun_position gives R (au, VSOP87) times this many km.
-constexpr long double au_km = 149597869;
 // The Moon's radius in equatorial Earth radii: for the penumbra, the first and
 // last contacts and the lunar eclipses; and for the umbra of solar eclipses.
 constexpr long double k_penumbra = 0.272488L;
@@ -62,13 +61,9 @@ constexpr long double k_umbra = 0.272281L;
 // The Sun's semi-diameter at 1 au, radians.
 constexpr long double sun_semi_diameter_au = 959.63L * arcsecond;
 // The Sun's radius in equatorial Earth radii, from its semi-diameter at 1 au.
-inline const long double sun_radius = sun_semi_diameter_au * au_km / earth_equatorial_radius_km;
+inline const long double sun_radius = sun_semi_diameter_au * km_per_au / earth_equatorial_radius_km;
 
 constexpr long double time_tolerance = 1e-9L;  // days, 0.1 ms
-
-// Delta T in days; the nodes just outside the years 1 to 9999 take the value
-// at the end (as riseset.cpp does).
-long double delta_t_days_at(long double tt);
 
 // The apparent geocentric places of Sun and Moon as vectors in equatorial
 // Earth radii, and the equation of the equinoxes (degrees), at one instant.
@@ -85,7 +80,7 @@ public:
     static constexpr long double sun_step = 0.3L;   // days, nodes at -1, 0, 1 steps
     static constexpr long double half_width = 0.3L;
 
-    explicit SyzygyTrack(long double centre) : centre_(centre), delta_t_days_(delta_t_days_at(centre)) {
+    explicit SyzygyTrack(long double centre) : centre_(centre), delta_t_days_(delta_t_days_at(static_cast<TDateTime>(centre))) {
         for (int j = 0; j < moon_nodes; ++j) {
             SkyPosition moon;
             long double nutation_longitude, true_obliquity;
