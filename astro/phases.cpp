@@ -10,6 +10,7 @@
 #include "moon.h"
 #include "moon_internal.h"
 #include "phase_root.h"
+#include "search.h"
 
 namespace quendar {
 
@@ -207,25 +208,21 @@ long double estimated_phase(std::int64_t n) {
 
 }  // namespace detail
 
-// Secant steps on the Moon against the straight-line Sun, anchored anew when
-// the root strays more than max_sun_step from the anchor.
+// Secant steps (search.h) on the Moon against the straight-line Sun,
+// anchored anew when the root strays more than max_sun_step from the anchor.
+// A secant from the estimate rather than a bracketed root: three or four
+// evaluations of the Moon where a bracket needs a dozen, and the instants,
+// which the tests and the exported calendars hold to the second, stay as
+// they are.
 long double detail::phase_root(long double t, Quarter quarter) {
     const long double target = 90.0L * static_cast<int>(quarter);
     for (int round = 0; round < max_rounds; ++round) {
         const TDateTime anchor = static_cast<TDateTime>(t);
         const LinearSunElongation g{anchor, detail::sun_longitude_fast(anchor), sun_rate(anchor), target};
-        long double t0 = anchor, g0 = g(t0);
-        long double t1 = t0 - g0 / mean_elongation_rate;
-        for (int step = 0; step < max_steps && std::fabs(t1 - t0) >= time_tolerance; ++step) {
-            const long double g1 = g(t1);
-            if (g1 == g0) break;
-            const long double t2 = t1 - g1 * (t1 - t0) / (g1 - g0);
-            t0 = t1, g0 = g1, t1 = t2;
-        }
-        if (std::fabs(t1 - t0) >= time_tolerance)
-            break;
-        if (std::fabs(t1 - anchor) <= max_sun_step) return t1;
-        t = t1;
+        const SecantRoot r = secant_root(g, anchor, mean_elongation_rate, time_tolerance, max_steps);
+        if (!r.settled) break;
+        if (std::fabs(r.root - anchor) <= max_sun_step) return r.root;
+        t = r.root;
     }
     throw EInvalidOp("Mondphase ohne Lösung bei " + datetime_text(static_cast<TDateTime>(t)));
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "angles.h"
 #include "eclipses.h"
@@ -21,6 +22,7 @@
 #include "instant_range.h"
 #include "moon.h"
 #include "moon_internal.h"
+#include "search.h"
 
 namespace quendar {
 
@@ -74,30 +76,17 @@ long double moon_distance(long double tt) {
     return moon.distance;
 }
 
-// The extremum of the Moon's distance near `start`: the vertex of the
-// parabola through three distances h apart, for h = 0.1, 0.01 and 0.001 day
-// (the cubic term moves the vertex by about 0.1 h^2 / day, under a second at
-// the last).  A start value more than a day off repeats the widest step.
+// The extremum of the Moon's distance near `start` (search.h): the vertex of
+// the parabola through three distances h apart, for h = 0.1, 0.01 and
+// 0.001 day (the cubic term moves the vertex by about 0.1 h^2 / day, under a
+// second at the last).  A start value more than a day off moves a day at a
+// time.
 LunarApsis apsis_near(long double start, Apsis kind) {
-    long double t = start;
-    const long double steps[] = {0.1L, 0.01L, 0.001L};
-    for (int round = 0, i = 0; i < 3; ++round) {
-        if (round > 20) throw EInvalidOp("Apsis ohne Lösung bei " + datetime_text(static_cast<TDateTime>(start)));
-        const long double h = steps[i];
-        const long double before = moon_distance(t - h), middle = moon_distance(t), after = moon_distance(t + h);
-        const long double curvature = before - 2 * middle + after;
-        const bool right_kind = kind == Apsis::Perigee ? curvature > 0 : curvature < 0;
-        long double shift = right_kind ? h * (before - after) / (2 * curvature) : 0;
-        if (!right_kind || std::fabs(shift) > 1) {
-            // Not near the extremum yet: move a day towards it.
-            const bool later = kind == Apsis::Perigee ? after < before : after > before;
-            shift = later ? 1 : -1;
-        } else if (std::fabs(shift) <= 2 * h) {
-            ++i;
-        }
-        t = t + shift;
-    }
-    return {kind, static_cast<TDateTime>(t), moon_distance(t)};
+    static constexpr long double steps[] = {0.1L, 0.01L, 0.001L};
+    const std::optional<long double> t =
+        detail::extremum_by_parabolas(moon_distance, start, kind == Apsis::Perigee ? -1 : 1, steps, 1, 20);
+    if (!t) throw EInvalidOp("Apsis ohne Lösung bei " + datetime_text(static_cast<TDateTime>(start)));
+    return {kind, static_cast<TDateTime>(*t), moon_distance(*t)};
 }
 
 }  // namespace

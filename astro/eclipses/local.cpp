@@ -86,13 +86,7 @@ std::optional<LocalSolarEclipse> local_eclipse_near(const SyzygyTrack& track, co
     // The least distance of the discs on a grid, then between its neighbours:
     // the parallax bends the Moon's path, but not within 36 minutes.
     constexpr long double grid = 0.025L;
-    long double best = track.begin(), best_value = separation(best);
-    for (long double t = track.begin() + grid; t <= track.end() + grid / 2; t = t + grid) {
-        const long double v = separation(t);
-        if (v < best_value) best = t, best_value = v;
-    }
-    const long double greatest = detail::minimum_within(separation, std::max(track.begin(), best - grid),
-                                            std::min(track.end(), best + grid), time_tolerance);
+    const long double greatest = minimum_on_grid(separation, track.begin(), track.end(), grid, time_tolerance);
     const LocalView::Sight max = view.at(greatest);
     const auto outer = [&](long double t) {
         const DiscsSeen d = view.at(t).discs;

@@ -10,7 +10,7 @@
 //                          distance less the sum or difference of the radii.
 //
 // Reference: the Explanatory Supplement to the Astronomical Almanac (1992),
-// 8.4 (Chauvenet's shadow: the parallax times 0.998340 for the flattening,
+// ch. 8 (Chauvenet's shadow: the parallax times 0.998340 for the flattening,
 // the radii enlarged by 1.02 for the atmosphere); Meeus, Astronomical
 // Algorithms, ch. 54.
 //

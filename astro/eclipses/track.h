@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,19 +146,13 @@ inline bool in_range(long double t, TDateTime from, TDateTime to) {
 [[noreturn]] void no_contact(const char* what, long double t);
 
 // The root of f on the side of t0 (where f < 0) towards `direction` (+1
-// later, -1 earlier), within the track: steps of `step` days outwards until f
-// turns positive, then regula falsi in the last step.
+// later, -1 earlier), within the track: root_outwards of search.h, and
+// EInvalidOp if f stays negative up to `limit`.
 template <class F>
 long double contact(F f, long double t0, long double f0, int direction, long double step, long double limit) {
-    long double a = t0, fa = f0;
-    for (;;) {
-        long double b = a + direction * step;
-        if (direction > 0 ? b > limit : b < limit) b = limit;
-        const long double fb = f(b);
-        if (fb >= 0) return detail::root_within(f, a, fa, b, fb, time_tolerance);
-        if (b == limit) no_contact("Finsternis", t0);
-        a = b, fa = fb;
-    }
+    const std::optional<long double> root = root_outwards(f, t0, f0, direction, step, limit, time_tolerance);
+    if (!root) no_contact("Finsternis", t0);
+    return *root;
 }
 
 }  // namespace quendar::detail
