@@ -16,9 +16,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "constants.h"
 #include "datetime.h"
+#include "delta_t.h"
 #include "instant_range.h"
-#include "phases.h"
 
 namespace quendar::detail {
 
@@ -37,7 +38,7 @@ struct ApparentSample {
 // end (Delta T changes by 0.03 s a day there).
 inline long double delta_t_days_at(TDateTime tt) {
     const TDateTime inside = std::clamp(tt, first_instant, std::nextafter(end_instant, 0.0));
-    return delta_t(inside) / 86400;
+    return delta_t(inside) / seconds_per_day;
 }
 
 // The body of Sample(tt) on the grid of TT multiples of 1 / points_per_day

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <iterator>
 
+#include "delta_t.h"
+
 #include "instant_range.h"
-#include "phases.h"
 
 namespace quendar {
 

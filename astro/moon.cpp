@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "angles.h"
+#include "constants.h"
 #include "fpmath.h"
 #include "moon_internal.h"
 #include "moon_tables.h"
@@ -20,9 +21,6 @@ long double datetime_to_jd(TDateTime t) { return jd_offset + static_cast<long do
 
 namespace {
 
-constexpr long double j2000_jd = 2451545;
-constexpr long double days_per_century = 36525;
-
 // Julian centuries from J2000.0.
 long double centuries_since_j2000(TDateTime instant) {
     return (datetime_to_jd(instant) - j2000_jd) / days_per_century;
@@ -37,10 +35,10 @@ struct LunarArguments {
 LunarArguments lunar_arguments(long double T) {
     LunarArguments a;
     a.Lp = 218.3164591L + T * (481267.88134236L + T * (-0.0013268L + T * (1.0L / 538841 - T / 65194000)));
-    a.D = 297.8502042L + T * (445267.1115168L + T * (-0.00163L + T * (1.0L / 545868 - T / 113065000)));
+    a.D = moon_mean_elongation(T);
     a.M = 357.5291092L + T * (35999.0502909L + T * (-0.0001536L + T / 24490000));
     a.Mp = 134.9634114L + T * (477198.8676313L + T * (0.008997L + T * (1.0L / 69699 - T / 14712000)));
-    a.F = 93.2720993L + T * (483202.0175273L + T * (-0.0034029L + T * (-1.0L / 3526000 + T / 863310000)));
+    a.F = moon_argument_of_latitude(T);
     a.A1 = 119.75L + 131.849L * T;
     a.A2 = 53.09L + 479264.29L * T;
     a.A3 = 313.45L + 481266.484L * T;
@@ -161,6 +159,16 @@ void nutation_series(long double& nutation_longitude, long double& true_obliquit
     true_obliquity = (eps0 + S_eps * 0.0001L) / 3600;
 }
 
+// The additive terms of the Moon's longitude (Meeus 47, after table 47.A:
+// Venus by A1, Jupiter by A2, the flattening of the Earth by L' - F), in
+// 0.000001 degree, added to the sum of the periodic terms in this order.
+long double additive_longitude_terms(long double sum_l, const LunarArguments& a) {
+    sum_l = sum_l + 3958 * sin_deg(a.A1);
+    sum_l = sum_l + 1962 * sin_deg(a.Lp - a.F);
+    sum_l = sum_l + 318 * sin_deg(a.A2);
+    return sum_l;
+}
+
 // The Moon's geometric longitude, latitude and distance of date (Meeus 47).
 template <class TermAngles>
 void moon_series(SkyPosition& position, const LunarArguments& a, const TermAngles& angles) {
@@ -169,10 +177,7 @@ void moon_series(SkyPosition& position, const LunarArguments& a, const TermAngle
         sum_r = sum_r + eccentricity_factor(row.distance * angles.cos(row), row.M, a.E);
     for (const MoonLRRow& row : moon_lr_table)
         sum_l = sum_l + eccentricity_factor(row.longitude * angles.sin(row), row.M, a.E);
-    // Additive terms: Venus (A1), Jupiter (A2) and the flattening of the Earth.
-    sum_l = sum_l + 3958 * sin_deg(a.A1);
-    sum_l = sum_l + 1962 * sin_deg(a.Lp - a.F);
-    sum_l = sum_l + 318 * sin_deg(a.A2);
+    sum_l = additive_longitude_terms(sum_l, a);
     for (const MoonBRow& row : moon_b_table)
         sum_b = sum_b + eccentricity_factor(row.latitude * angles.sin(row), row.M, a.E);
     sum_b = sum_b - 2235 * sin_deg(a.Lp);
@@ -236,7 +241,7 @@ void sun_from_earth(SkyPosition& position, long double L, long double B, long do
     theta = theta - divide_x(20.4898L / 3600, R);
     position.longitude = normalize_360(theta);
     position.latitude = beta;
-    position.distance = R * 149597869;
+    position.distance = R * km_per_au;
     ecliptic_to_equatorial(position, instant);
 }
 
@@ -309,9 +314,7 @@ long double detail::moon_longitude_by_recurrence(TDateTime instant) {
     long double sum_l = 0;
     for (const MoonLRRow& row : moon_lr_table)
         sum_l = sum_l + eccentricity_factor(row.longitude * angles.sin(row), row.M, a.E);
-    sum_l = sum_l + 3958 * sin_deg(a.A1);
-    sum_l = sum_l + 1962 * sin_deg(a.Lp - a.F);
-    sum_l = sum_l + 318 * sin_deg(a.A2);
+    sum_l = additive_longitude_terms(sum_l, a);
     return normalize_360(a.Lp + sum_l / 1000000 + nutation_longitude_by_recurrence(T));
 }
 

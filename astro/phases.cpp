@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "angles.h"
+#include "constants.h"
 #include "fpmath.h"
 #include "instant_range.h"
 #include "moon.h"
 #include "moon_internal.h"
 #include "phase_root.h"
+#include "search.h"
 
 namespace quendar {
 
@@ -21,9 +23,6 @@ long double angle_difference(long double a, long double b) {
 }
 
 // --- Start values: the mean phases and their periodic corrections (Meeus ch. 49) ---
-
-constexpr long double synodic_month = 29.530588861L;  // days, Meeus 49.1
-constexpr long double new_moon_2000 = 2451550.09766L;  // JDE of the mean new moon k = 0 (2000-01-06)
 
 // One periodic correction c E^e sin(m M + mp M' + f F + o Omega), days, with
 // its coefficient c for new moon, full moon and the quarters (Meeus's three
@@ -91,13 +90,12 @@ std::int64_t floor_div(std::int64_t n, std::int64_t d) { return (n - ((n % d) + 
 long double mean_phase(std::int64_t n) {
     const long double k = lunation(n);
     const long double T = k / 1236.85L;
-    const long double jde = new_moon_2000 + synodic_month * k +
+    const long double jde = new_moon_2000_jde + synodic_month * k +
                             T * T * (0.00015437L + T * (-0.000000150L + T * 0.00000000073L));
-    const long double T1 = (jde - 2451545) / 36525;
-    const long double D =
-        297.8502042L + T1 * (445267.1115168L + T1 * (-0.00163L + T1 * (1.0L / 545868 - T1 / 113065000)));
+    const long double T1 = (jde - j2000_jd) / days_per_century;
+    const long double D = moon_mean_elongation(T1);
     // deg/day; the T^2 term changes it by 1e-6 relative at most.
-    const long double D_rate = 445267.1115168L / 36525;
+    const long double D_rate = 445267.1115168L / days_per_century;
     return jde - angle_difference(D, 90.0L * static_cast<int>(quarter_of(n))) / D_rate - jd_offset;
 }
 
@@ -124,7 +122,7 @@ constexpr long double max_sun_step = 0.01L;  // days
 
 // Derivative of the Sun's apparent longitude, degrees per day.
 long double sun_rate(TDateTime t) {
-    const long double T = (datetime_to_jd(t) - 2451545) / 36525;
+    const long double T = (datetime_to_jd(t) - j2000_jd) / days_per_century;
     const long double M = 357.52911L + T * (35999.05029L - 0.0001537L * T);
     const long double M_rate = degrees_to_radians(35999.05029L - 2 * 0.0001537L * T);  // rad/century
     const long double c1 = 1.914602L - T * (0.004817L + 0.000014L * T);
@@ -135,7 +133,7 @@ long double sun_rate(TDateTime t) {
     // Mean elongation of the Moon (Meeus 47.2) and its rate.
     const long double D = 297.8502042L + 445267.1115168L * T;
     const long double barycentre_rate = 6.44L / 3600 * cos_deg(D) * degrees_to_radians(445267.1115168L);
-    return (L0_rate + C_rate + barycentre_rate) / 36525;
+    return (L0_rate + C_rate + barycentre_rate) / days_per_century;
 }
 
 // The Moon's apparent longitude less `target`, less the straight-line Sun.
@@ -210,25 +208,21 @@ long double estimated_phase(std::int64_t n) {
 
 }  // namespace detail
 
-// Secant steps on the Moon against the straight-line Sun, anchored anew when
-// the root strays more than max_sun_step from the anchor.
+// Secant steps (search.h) on the Moon against the straight-line Sun,
+// anchored anew when the root strays more than max_sun_step from the anchor.
+// A secant from the estimate rather than a bracketed root: three or four
+// evaluations of the Moon where a bracket needs a dozen, and the instants,
+// which the tests and the exported calendars hold to the second, stay as
+// they are.
 long double detail::phase_root(long double t, Quarter quarter) {
     const long double target = 90.0L * static_cast<int>(quarter);
     for (int round = 0; round < max_rounds; ++round) {
         const TDateTime anchor = static_cast<TDateTime>(t);
         const LinearSunElongation g{anchor, detail::sun_longitude_fast(anchor), sun_rate(anchor), target};
-        long double t0 = anchor, g0 = g(t0);
-        long double t1 = t0 - g0 / mean_elongation_rate;
-        for (int step = 0; step < max_steps && std::fabs(t1 - t0) >= time_tolerance; ++step) {
-            const long double g1 = g(t1);
-            if (g1 == g0) break;
-            const long double t2 = t1 - g1 * (t1 - t0) / (g1 - g0);
-            t0 = t1, g0 = g1, t1 = t2;
-        }
-        if (std::fabs(t1 - t0) >= time_tolerance)
-            break;
-        if (std::fabs(t1 - anchor) <= max_sun_step) return t1;
-        t = t1;
+        const SecantRoot r = secant_root(g, anchor, mean_elongation_rate, time_tolerance, max_steps);
+        if (!r.settled) break;
+        if (std::fabs(r.root - anchor) <= max_sun_step) return r.root;
+        t = r.root;
     }
     throw EInvalidOp("Mondphase ohne Lösung bei " + datetime_text(static_cast<TDateTime>(t)));
 }
@@ -236,18 +230,11 @@ long double detail::phase_root(long double t, Quarter quarter) {
 std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to) {
     check_range(from, to);
     std::vector<PhaseEvent> events;
-    // Two quarters before the mean phase at `from`: 49.1's secular terms and
-    // the periodic corrections move a phase by less than two days.
-    const long double quarters_since_2000 = (datetime_to_jd(from) - new_moon_2000) / synodic_month * 4;
-    std::int64_t n = round_to_int64(std::floor(quarters_since_2000)) - 2;
-    for (;; ++n) {
-        const long double start = detail::estimated_phase(n);
-        if (start >= to + start_margin) break;
-        if (start < from - start_margin) continue;
+    detail::for_each_phase_estimate(from, to, start_margin, std::nullopt, [&](std::int64_t n, long double start) {
         const long double t = detail::phase_root(start, quarter_of(n));
         const TDateTime instant = static_cast<TDateTime>(t);
         if (instant >= from && instant < to) events.push_back({quarter_of(n), instant, floor_div(n, 4)});
-    }
+    });
     return events;
 }
 

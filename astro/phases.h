@@ -1,6 +1,6 @@
-// The principal phases of the Moon, Delta T and the illuminated fraction of
-// the Moon's disc (Meeus, Astronomical Algorithms, ch. 10, 48, 49), built on
-// sun_position and moon_position.
+// The principal phases of the Moon and the illuminated fraction of the
+// Moon's disc (Meeus, Astronomical Algorithms, ch. 48, 49), built on
+// sun_position and moon_position; Delta T in delta_t.h.
 //
 // Instants are TDateTime values read as moon_age reads them: a linear count of
 // days in Terrestrial Time (TT, Meeus's TD), no time zone.  delta_t gives the
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datetime.h"
+#include "delta_t.h"  // delta_t, declared here before it had a header of its own
 
 namespace quendar {
 
@@ -37,16 +38,6 @@ struct PhaseEvent {
 // a minute (see README).  `to` may be 2958466 (10000-01-01), the end of the
 // range; EConvertError also when to < from.  from == to gives no phases.
 std::vector<PhaseEvent> principal_phases(TDateTime from, TDateTime to);
-
-// Delta T = TT - UT in seconds at the instant t, from the polynomials of
-// Espenak and Meeus (NASA/TP-2006-214141) in the decimal year
-// y = 2000 + (t - 36540.5) / 365.2425.  Before 1600 and after the present the
-// polynomials are extrapolations: uncertain by minutes in 2200 and by hours
-// at the ends of the range (about 214,000 s, 2.5 days, in 9999).  Adjacent
-// polynomials meet with steps of at most 0.3 s.  t may be given in TT or UT:
-// the two differ by Delta T itself, which moves the result by 0.4 s at most
-// (in 9999).
-long double delta_t(TDateTime t);
 
 // Illuminated fraction k of the Moon's disc at t, 0 to 1, as seen from the
 // centre of the Earth (Meeus 48.1 to 48.3 with the apparent positions of

@@ -6,8 +6,13 @@
 // its curvature).  Moonrise and moonset, the Moon's transits, the Sun's
 // events, the Moon's sign entries and its declination turns are all found
 // with it; the eclipses' contacts and maxima, which need a millisecond rather
-// than the last bit, with the two searches over long double at the end.
-// Internal to the astronomy library.
+// than the last bit, with the searches over long double at the end (a root
+// reached by steps outwards, a minimum bracketed on a grid); the principal
+// phases with the secant steps from a start value, the apsides with
+// parabolas through three samples.  Those last two are kept as they were
+// written for their events: the phases' instants and the apsides are part of
+// the results that must stay the same to the last bit, and a bracketing
+// search reaches another last bit.  Internal to the astronomy library.
 //
 // The functions are evaluated at TDateTime (double) instants and return a
 // long double; "above" means f >= 0.  Instants are in whatever scale the
@@ -17,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
 
 #include "datetime.h"
 
@@ -281,6 +288,98 @@ long double root_within(F f, long double a, long double fa, long double b, long 
         }
     }
     return (a + b) / 2;
+}
+
+// The root of f beside t0, where f(t0) = f0 < 0, towards `direction` (+1
+// later, -1 earlier) and no further than `limit`: steps of `step` days
+// outwards until f is no longer negative, then root_within in the last step,
+// to `tolerance` days.  std::nullopt if f is still negative at `limit`.  The
+// step must be short enough that f cannot cross zero twice within one (an
+// eclipse's contacts lie hours apart).
+template <class F>
+std::optional<long double> root_outwards(F f, long double t0, long double f0, int direction, long double step,
+                                         long double limit, long double tolerance) {
+    long double a = t0, fa = f0;
+    for (;;) {
+        long double b = a + direction * step;
+        if (direction > 0 ? b > limit : b < limit) b = limit;
+        const long double fb = f(b);
+        if (fb >= 0) return root_within(f, a, fa, b, fb, tolerance);
+        if (b == limit) return std::nullopt;
+        a = b, fa = fb;
+    }
+}
+
+// The least value of f on [a, b]: f sampled every `step` days from a to
+// about b (the last sample may lie up to step / 2 beyond it), then
+// minimum_within between the neighbours of the least sample, clipped to
+// [a, b], to `tolerance` days.  For a function with more than one dip in the
+// range, of which the deepest is wanted, as long as the dips lie more than a
+// step apart.
+template <class F>
+long double minimum_on_grid(F f, long double a, long double b, long double step, long double tolerance) {
+    long double best = a, best_value = f(best);
+    for (long double t = a + step; t <= b + step / 2; t = t + step) {
+        const long double v = f(t);
+        if (v < best_value) best = t, best_value = v;
+    }
+    return minimum_within(f, std::max(a, best - step), std::min(b, best + step), tolerance);
+}
+
+// A root of g from a start value t0 near it, by secant steps: the first with
+// the slope `first_slope` (g's unit per day), then through the last two
+// points, until two successive points are closer than `tolerance` days or
+// after max_steps steps.  settled is false when they are still further
+// apart (or g repeats a value first).  No bracket: for a smooth g whose root
+// is known to lie close to t0 (the phases: Meeus's estimates lie within
+// minutes of the roots), where it takes three or four evaluations.
+struct SecantRoot {
+    long double root;
+    bool settled;
+};
+
+template <class G>
+SecantRoot secant_root(G&& g, long double t0, long double first_slope, long double tolerance, int max_steps) {
+    long double g0 = g(t0);
+    long double t1 = t0 - g0 / first_slope;
+    for (int step = 0; step < max_steps && std::fabs(t1 - t0) >= tolerance; ++step) {
+        const long double g1 = g(t1);
+        if (g1 == g0) break;
+        const long double t2 = t1 - g1 * (t1 - t0) / (g1 - g0);
+        t0 = t1, g0 = g1, t1 = t2;
+    }
+    return {t1, !(std::fabs(t1 - t0) >= tolerance)};
+}
+
+// The maximum (sign = +1) or minimum (sign = -1) of f near `start`, by the
+// vertices of parabolas through f(t - h), f(t), f(t + h) for each h of
+// `steps` in turn, the widest first; the next h is taken once the vertex
+// lies within 2 h of t.  Where the three samples bend the wrong way, or the
+// vertex lies more than `jump` days off, t moves by `jump` towards the
+// better side instead.  std::nullopt after max_rounds parabolas without
+// reaching the last h.  The error of the vertex is that of a parabola
+// through the function: about f''' h^2 / (6 f'') for the last h.
+template <class F>
+std::optional<long double> extremum_by_parabolas(F&& f, long double start, long double sign,
+                                                 std::span<const long double> steps, long double jump,
+                                                 int max_rounds) {
+    long double t = start;
+    for (std::size_t round = 0, i = 0; i < steps.size(); ++round) {
+        if (round > static_cast<std::size_t>(max_rounds)) return std::nullopt;
+        const long double h = steps[i];
+        const long double before = f(t - h), middle = f(t), after = f(t + h);
+        const long double curvature = before - 2 * middle + after;
+        const bool right_kind = sign * curvature < 0;
+        long double shift = right_kind ? h * (before - after) / (2 * curvature) : 0;
+        if (!right_kind || std::fabs(shift) > jump) {
+            // Not near the extremum yet: move towards it.
+            shift = sign * (after - before) > 0 ? jump : -jump;
+        } else if (std::fabs(shift) <= 2 * h) {
+            ++i;
+        }
+        t = t + shift;
+    }
+    return t;
 }
 
 }  // namespace quendar::detail

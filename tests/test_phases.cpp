@@ -12,6 +12,7 @@
 #include "near_x.h"
 
 #include "angles.h"
+#include "apparent_track.h"
 #include "moon.h"
 #include "moon_internal.h"
 #include "vsop.h"
@@ -281,6 +282,17 @@ TEST(DeltaT, PolynomialsJoin) {
             delta_t(static_cast<TDateTime>(t + 1e-4L)) - delta_t(static_cast<TDateTime>(t - 1e-4L));
         EXPECT_LT(std::fabs(step), 0.3L) << static_cast<double>(year);
     }
+}
+
+// Delta T in days, as the searches subtract it from TT to reach the clock:
+// days of 86,400 s (4435.7 s in 3000.0 are 0.05134 days), and outside the
+// years 1 to 9999, where the tracks' first and last nodes may lie, the value
+// at the end.
+TEST(DeltaT, InDaysAndHeldAtTheEndsOfTheRange) {
+    const TDateTime y3000 = static_cast<TDateTime>(36540.5L + 1000 * 365.2425L);
+    EXPECT_NEAR_X(detail::delta_t_days_at(y3000), 4435.7L / 86400, 0.05L / 86400);
+    EXPECT_EQ(detail::delta_t_days_at(first_instant - 0.5), delta_t(first_instant) / 86400);
+    EXPECT_EQ(detail::delta_t_days_at(end_instant + 0.5), delta_t(std::nextafter(end_instant, 0.0)) / 86400);
 }
 
 // Meeus example 48.a, and the fraction at the phases found above.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "constants.h"
 #include "model/germantexts.h"
 
 namespace quendar {
@@ -119,11 +120,11 @@ QStringList solar_eclipse_here_lines(const LocalSolarEclipseAt& local, const QTi
         const QString label = e.kind == SolarEclipseKind::Annular ? QStringLiteral("ringförmig") : QStringLiteral("total");
         parts << span_text(label, *e.central_begin, *e.central_end, zone, greatest);
     }
-    // Sunrise and sunset as the almanacs take them: the Sun's centre 50'
-    // below the geometric horizon (its upper limb on the horizon with the
-    // standard refraction), the altitudes being geometric.
-    constexpr long double horizon = -50.0L / 60;
-    const bool up_at_begin = e.sun_altitude_begin > horizon, up_at_end = e.sun_altitude_end > horizon;
+    // Sunrise and sunset as the almanacs take them, the limit by which
+    // solar_eclipses_at counts an eclipse as seen (the altitudes are
+    // geometric).
+    const bool up_at_begin = e.sun_altitude_begin > sun_daylight_altitude,
+               up_at_end = e.sun_altitude_end > sun_daylight_altitude;
     // With the time of the sunrise or sunset where it is known.
     const auto at = [&](const std::optional<TDateTime>& instant) {
         return instant ? QStringLiteral("um ") + clock_beside(clock_minute(*instant, zone), greatest) + QLatin1Char(' ')
