@@ -90,7 +90,8 @@ struct SolarEclipse {
 // stands on the horizon.  magnitude is the eclipse seen from there: the
 // ratio of the Moon's apparent diameter to the Sun's for a central eclipse
 // (above 1 for total, below for annular), the part of the Sun's diameter
-// covered otherwise.
+// covered otherwise, as the catalogues give it also for a non-central total
+// or annular eclipse (above 1 when the umbra covers that point).
 //
 // kind: Total or Annular when the umbra or the antumbra touches the Earth
 // (also when the axis itself misses, the catalogues' "non-central" eclipses);

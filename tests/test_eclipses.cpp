@@ -62,6 +62,37 @@ TEST(LunarEclipses, CatalogueEclipsesOfTheirKindAndTime) {
     }
 }
 
+// Greatest eclipse to the catalogue's second: NASA's Five Millennium Catalog
+// of Lunar Eclipses (Espenak and Meeus; eclipse.gsfc.nasa.gov/LEcat5), "TD
+// of Greatest Eclipse", the least angular distance of the Moon's centre from
+// the shadow's axis.  This Moon and Sun put it within 16 s of the catalogue
+// (within 22 s over 350 eclipses of 1730-1797 and 2026-2102); taking the
+// shadow's axis opposite the geometric Sun instead of the apparent one (the
+// 20" of aberration) moves it by 25 to 55 s, and minimising the distance in
+// the wrong units or coordinates by more than the tolerance as well.
+TEST(LunarEclipses, GreatestEclipseToTheCataloguesSecond) {
+    struct Case {
+        std::uint16_t year, month, day;
+        int hour, min, sec;  // TD
+        LunarEclipseKind kind;
+    };
+    const Case cases[] = {
+        {1736, 9, 20, 2, 51, 0, LunarEclipseKind::Total},      {1765, 8, 30, 15, 55, 32, LunarEclipseKind::Total},
+        {1797, 6, 9, 11, 30, 23, LunarEclipseKind::Total},     {2036, 2, 11, 22, 13, 6, LunarEclipseKind::Total},
+        {2040, 5, 26, 11, 46, 22, LunarEclipseKind::Total},    {2053, 8, 29, 8, 5, 50, LunarEclipseKind::Penumbral},
+        {2076, 6, 17, 2, 39, 47, LunarEclipseKind::Total},     {2094, 6, 28, 10, 1, 57, LunarEclipseKind::Total},
+        {2099, 9, 29, 10, 36, 38, LunarEclipseKind::Penumbral},
+    };
+    for (const Case& c : cases) {
+        const TDateTime catalogue = at(c.year, c.month, c.day, c.hour, c.min) + c.sec * minute / 60;
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+        const std::vector<LunarEclipse> found = lunar_eclipses(catalogue - 10, catalogue + 10);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].kind, c.kind);
+        EXPECT_NEAR(found[0].greatest, catalogue, 20.0 / 86400);
+    }
+}
+
 // Every lunar eclipse of a century: contacts in time order, present exactly
 // for the kinds that have them, magnitudes that agree with the kind.
 TEST(LunarEclipses, ContactsInOrderAndMatchingTheKind) {
@@ -125,6 +156,35 @@ TEST(SolarEclipses, CatalogueEclipsesOfTheirKindTimeGammaAndMagnitude) {
         const bool meeus = c.kind == SolarEclipseKind::Partial && c.gamma > 1.1;
         EXPECT_NEAR(e.gamma, c.gamma, meeus ? 0.005L : 0.002L);
         EXPECT_NEAR(e.magnitude, c.magnitude, meeus ? 0.01L : 0.002L);
+    }
+}
+
+// The non-central total and annular eclipses of 1900-2099: the axis passes
+// just outside the Earth, the umbra or antumbra touches it.  The catalogue
+// (NASA's Five Millennium Catalog of Solar Eclipses, eclipse.gsfc.nasa.gov/
+// SEcat5, rows "T-", "T+", "A-", "A+") puts greatest eclipse on the limb
+// where the axis passes closest and gives the part of the Sun's diameter
+// covered there, not the ratio of the diameters (1928: 1.057).
+TEST(SolarEclipses, NonCentralEclipsesHaveTheCataloguesMagnitude) {
+    const SolarCase cases[] = {
+        {"1928-05-19 total, non-central", at(1928, 5, 19, 13, 24), SolarEclipseKind::Total, -1.0048L, 1.0140L},
+        {"1950-03-18 annular, non-central", at(1950, 3, 18, 15, 32), SolarEclipseKind::Annular, -0.9988L, 0.9620L},
+        {"1957-04-30 annular, non-central", at(1957, 4, 30, 0, 5), SolarEclipseKind::Annular, 0.9992L, 0.9799L},
+        {"1957-10-23 total, non-central", at(1957, 10, 23, 4, 54), SolarEclipseKind::Total, -1.0022L, 1.0013L},
+        {"1967-11-02 total, non-central", at(1967, 11, 2, 5, 39), SolarEclipseKind::Total, -1.0007L, 1.0126L},
+        {"2043-04-09 total, non-central", at(2043, 4, 9, 18, 58), SolarEclipseKind::Total, 1.0031L, 1.0095L},
+        {"2043-10-03 annular, non-central", at(2043, 10, 3, 3, 2), SolarEclipseKind::Annular, -1.0102L, 0.9497L},
+    };
+    for (const SolarCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TDateTime day = std::floor(c.greatest);
+        const std::vector<SolarEclipse> found = solar_eclipses(day - 10, day + 10);
+        ASSERT_EQ(found.size(), 1u);
+        const SolarEclipse& e = found[0];
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_NEAR(e.greatest, c.greatest, 1.5 * minute);
+        EXPECT_NEAR(e.gamma, c.gamma, 0.0015L);
+        EXPECT_NEAR(e.magnitude, c.magnitude, 0.003L);
     }
 }
 
@@ -200,6 +260,47 @@ TEST(LocalSolarEclipses, KindsAndContactsInOrder) {
         EXPECT_GT(e.obscuration, 0);
         EXPECT_LE(e.obscuration, 1);
     }
+}
+
+// Durations of totality on 8 April 2024 as published to the second: Dallas
+// 3m51s (13:40:43 to 13:44:34 CDT), Kaufman 4m23s and Ennis 4m24s (the
+// table of North Texas places of WFAA, Dallas, March 2024, from NASA's
+// predictions).  The second and third contacts take the Moon's smaller
+// radius for the umbra (k = 0.272281): the penumbra's 0.272488 makes each
+// 2 to 5 seconds longer.
+TEST(LocalSolarEclipses, DurationsOfTotalityInTexas) {
+    struct Case {
+        const char* what;
+        GeoPlace place;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"Dallas", {32.7833L, -96.8L}, 231},
+        {"Kaufman", {32.589L, -96.309L}, 263},
+        {"Ennis", {32.329L, -96.625L}, 264},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<LocalSolarEclipse> found =
+            solar_eclipses_at(c.place, EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 15));
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_EQ(found[0].kind, SolarEclipseKind::Total);
+        EXPECT_NEAR((*found[0].central_end - *found[0].central_begin) * 86400, c.seconds, 2);
+    }
+}
+
+// The daylight limit: the Sun's centre 50' below the horizon (its upper limb
+// rising or setting with 34' of refraction).  East of Berlin on 12 August
+// 2026 the Sun has set when the eclipse begins: at 35 E it stands half a
+// degree below the horizon then and the eclipse is listed; at 36.3 E more
+// than a degree below and it is not.
+TEST(LocalSolarEclipses, SunHalfADegreeBelowTheHorizonIsStillDaylight) {
+    const std::vector<LocalSolarEclipse> listed =
+        solar_eclipses_at({52.52L, 35.0L}, EncodeDate(2026, 8, 1), EncodeDate(2026, 9, 1));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NEAR(listed[0].sun_altitude_begin, -0.5L, 0.02L);
+    EXPECT_LT(listed[0].sun_altitude_greatest, listed[0].sun_altitude_begin);
+    EXPECT_TRUE(solar_eclipses_at({52.52L, 36.3L}, EncodeDate(2026, 8, 1), EncodeDate(2026, 9, 1)).empty());
 }
 
 // Berlin, 12 August 2026: partial, about 88 % of the Sun's diameter covered,

@@ -250,7 +250,7 @@ TEST_F(SwissEclipses, SolarEclipses1900To2099) {
     double t = swe_julday(1900, 1, 1, 0, SE_GREG_CAL);
     Stats greatest, magnitude, place, grazing_place;
     std::vector<bool> matched(ours.size());
-    int hybrid_by_a_hair = 0;
+    int hybrid_by_a_hair = 0, non_central = 0;
     for (;;) {
         double tret[10] = {};
         char error[AS_MAXCH] = "";
@@ -277,7 +277,14 @@ TEST_F(SwissEclipses, SolarEclipses1900To2099) {
         double geopos[10] = {}, attr[20] = {};
         swe_sol_eclipse_where(tret[0], SEFLG_SWIEPH, geopos, attr, error);
         greatest.add((jd_of(e.greatest) - tt) * seconds_per_day);
-        magnitude.add(static_cast<double>(e.magnitude) - attr[8]);
+        // A non-central total or annular eclipse: the Swiss Ephemeris gives
+        // the ratio of the diameters at the limb point, the catalogues and
+        // this library the part of the Sun's diameter covered there
+        // (test_eclipses has the catalogue's values).
+        if ((flags & SE_ECL_NONCENTRAL) && kind != SolarEclipseKind::Partial)
+            ++non_central;
+        else
+            magnitude.add(static_cast<double>(e.magnitude) - attr[8]);
         // The point of greatest eclipse, its longitude moved by the Earth's
         // rotation in the difference of the two Delta T.
         const double rotation = (static_cast<double>(delta_t(e.greatest)) - swe_deltat(tret[0]) * seconds_per_day) *
@@ -292,9 +299,10 @@ TEST_F(SwissEclipses, SolarEclipses1900To2099) {
     for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_TRUE(matched[i]) << "extra eclipse at " << ours[i].greatest;
     std::printf("%d solar eclipses 1900-2099 (TT): greatest eclipse worst %.1f s, mean %.1f s; magnitude worst "
                 "%.4f, mean %.5f; point of greatest eclipse worst %.3f deg, mean %.3f deg (|gamma| < 0.9; beyond "
-                "worst %.3f deg); %d hybrid there, annular by less than 0.1 %% here\n",
+                "worst %.3f deg); %d hybrid there, annular by less than 0.1 %% here; %d non-central total or "
+                "annular without magnitude\n",
                 greatest.count, greatest.worst, greatest.mean(), magnitude.worst, magnitude.mean(), place.worst,
-                place.mean(), grazing_place.worst, hybrid_by_a_hair);
+                place.mean(), grazing_place.worst, hybrid_by_a_hair, non_central);
     EXPECT_GT(greatest.count, 440);
     EXPECT_LE(hybrid_by_a_hair, 3);
     EXPECT_LT(greatest.worst, 40);

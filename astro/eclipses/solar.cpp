@@ -38,9 +38,12 @@ DiscsSeen detail::discs_seen(const Bodies& b, Vec p) {
 // The catalogues' magnitude: the ratio of the apparent diameters during an
 // annular or total phase, else the part of the Sun's diameter covered.
 bool detail::central_phase(const DiscsSeen& d) { return d.distance < std::fabs(d.moon_umbral - d.sun); }
+long double detail::diameter_covered(const DiscsSeen& d) {
+    return (d.sun + d.moon_penumbral - d.distance) / (2 * d.sun);
+}
 long double detail::eclipse_magnitude(const DiscsSeen& d) {
     if (central_phase(d)) return d.moon_umbral / d.sun;
-    return (d.sun + d.moon_penumbral - d.distance) / (2 * d.sun);
+    return diameter_covered(d);
 }
 
 // The part of the Sun's disc covered (planar discs).
@@ -120,7 +123,12 @@ SolarSearch detail::solar_eclipse_near(const SyzygyTrack& track) {
     SolarEclipse e;
     e.greatest = static_cast<TDateTime>(greatest);
     e.gamma = axis.foot.z < 0 ? -gamma_abs : gamma_abs;
-    e.magnitude = eclipse_magnitude(seen);
+    // When the axis misses the Earth, the catalogues give the part of the
+    // Sun's diameter covered at the limb point (Explanatory Supplement: the
+    // Besselian (L1 - Delta) / (L1 + L2) there), also when the umbra or the
+    // antumbra reaches that point: 1.014, not the ratio of the diameters
+    // 1.057, for the non-central total eclipse of 19 May 1928.
+    e.magnitude = central_axis ? eclipse_magnitude(seen) : diameter_covered(seen);
     e.greatest_at = geographic(track, greatest, axis.surface, b.equation_of_equinoxes);
     if (central_axis || central_phase(seen)) {
         e.kind = seen.moon_umbral > seen.sun ? SolarEclipseKind::Total : SolarEclipseKind::Annular;

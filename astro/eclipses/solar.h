@@ -40,6 +40,8 @@ DiscsSeen discs_seen(const Bodies& b, Vec p);
 // annular or total phase, else the part of the Sun's diameter covered.
 bool central_phase(const DiscsSeen& d);
 long double eclipse_magnitude(const DiscsSeen& d);
+// The part of the Sun's diameter covered, whatever the phase.
+long double diameter_covered(const DiscsSeen& d);
 
 // The part of the Sun's disc covered (planar discs).
 long double obscuration(const DiscsSeen& d);
