@@ -33,10 +33,15 @@ long double estimated_phase(std::int64_t n);
 // phases alone (the new or the full moons of the eclipses).  The estimates
 // lie within two days of the mean phases by which the walk starts, so it
 // starts a whole lunation early and every phase of the range is met.
+// The mean lunation number k of an instant (JDE, TT): Meeus 49.1 read
+// backwards, JDE = 2451550.09766 + 29.530588861 k, without its terms in T^2
+// and above, which stay under a day in the years 1 to 9999.
+inline long double mean_lunation(long double jde) { return (jde - new_moon_2000_jde) / synodic_month; }
+
 template <class Visit>
 void for_each_phase_estimate(TDateTime from, TDateTime to, long double margin, std::optional<Quarter> only,
                              Visit&& visit) {
-    const long double quarters_since_2000 = (datetime_to_jd(from) - new_moon_2000_jde) / synodic_month * 4;
+    const long double quarters_since_2000 = mean_lunation(datetime_to_jd(from)) * 4;
     std::int64_t n = round_to_int64(std::floor(quarters_since_2000)) - 4;
     if (only) n = n - (((n - static_cast<int>(*only)) % 4) + 4) % 4;  // n = the quarter modulo 4
     const int step = only ? 4 : 1;

@@ -156,6 +156,14 @@ TEST(PhaseRoot, StartValuesOfEveryQuarterLieNearTheRoots) {
     }
 }
 
+// The walk over the phases starts from Meeus's mean lunation (49.1): in
+// example 49.a the mean new moon k = -283 falls at JDE 2443192.94102 (with
+// the T^2 term of 8e-6 days, left out here), and k = 0 at the epoch.
+TEST(PhaseRoot, MeanLunationOfMeeus49a) {
+    EXPECT_NEAR(detail::mean_lunation(2443192.94102L), -283.0L, 4e-7L);
+    EXPECT_NEAR(detail::mean_lunation(2451550.09766L), 0.0L, 1e-9L);
+}
+
 // Meeus example 49.a: the new moon of 1977 February 18 at 3h37m40s TD (the
 // accurate instant he quotes).  The main terms of ELP-2000/82 put it within
 // a minute.
