@@ -5,7 +5,8 @@
 
 Prints, one per line, with line breaks inside names written as "\\n":
 
-    label<TAB>name          every label of the window (the title, the
+    label<TAB>name<TAB>description
+                            every label of the window (the title, the
                             cursor's line, the facts), in tree order
     table<TAB>name<TAB>rows the plot as a table and its number of rows
 
@@ -31,7 +32,7 @@ def main():
             for node in walk(frame):
                 role = node.getRole()
                 if role == pyatspi.ROLE_LABEL:
-                    print(f"label\t{flat(node.name)}")
+                    print(f"label\t{flat(node.name)}\t{flat(node.description)}")
                 elif role == pyatspi.ROLE_TABLE:
                     print(f"table\t{flat(node.name)}\t{node.queryTable().nRows}")
             return 0

@@ -27,7 +27,7 @@ scratch_dir quendar_pid
 # sky_shows REGEX: the window "Am Himmel" is showing and a line of what it
 # reads matches (the output is kept in $work/sky.txt).
 sky_shows() { /usr/bin/python3 "$read_sky" "$quendar_pid" >"$work/sky.txt" 2>>"$work/read.log" && grep -Eq "$1" "$work/sky.txt"; }
-sky_closed() { ! xdotool search --onlyvisible --pid "$quendar_pid" --name '^Am Himmel$' >/dev/null 2>&1; }
+sky_closed() { ! xdotool search --all --onlyvisible --pid "$quendar_pid" --name '^Am Himmel$' >/dev/null 2>&1; }
 cursor_line() { grep -E $'^label\t[0-9][0-9]:[0-9][0-9] .*Mond.*Sonne' "$work/sky.txt"; }
 
 step "virtual X server and window manager"
@@ -51,9 +51,9 @@ wait_for 30 sky_shows $'^label\tBerlin · Donnerstag, 24\\. Dezember 2026' ||
     fail "no window \"Am Himmel\" for 24 December: $(cat "$work/sky.txt" "$work/read.log")"
 cat "$work/sky.txt"
 grep -Eq $'^table\t.*\t25$' "$work/sky.txt" || fail "the plot is no table of 25 hourly rows"
-grep -Eq $'^label\t.*Höchster Stand 01:0[0-9], 6[0-9]° hoch \\(S, 18[0-9]°\\)' "$work/sky.txt" ||
+grep -Eq $'^label\t.*\t.*Höchster Stand 01:0[0-9], 6[0-9]° hoch, S, 18[0-9]°' "$work/sky.txt" ||
     fail "no culmination near 01:06 in the south"
-sky_wid=$(xdotool search --onlyvisible --pid "$quendar_pid" --name '^Am Himmel$' | head -n1)
+sky_wid=$(xdotool search --all --onlyvisible --pid "$quendar_pid" --name '^Am Himmel$' | head -n1)
 sleep_until_drawn() { import -window "$sky_wid" "png:$work/sky_1x.png" 2>/dev/null; }
 wait_for 20 sleep_until_drawn || fail "no screenshot of the window"
 
