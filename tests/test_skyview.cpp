@@ -118,6 +118,14 @@ TEST(DaySky, PictureTurn) {
     const long double limb = library_sky_functions().bright_limb(sky.place, evening);
     EXPECT_GT(limb, 180);
     EXPECT_LT(limb, 270);
+    // The same evening in Sydney, the ecliptic shallow there in autumn: the
+    // crescent north of the set Sun is lit from the lower left, its picture
+    // turned by more than a quarter.
+    const DaySky south = day_sky(QDate(2026, 3, 23), sydney);
+    const long double south_limb = library_sky_functions().bright_limb(south.place, south.from_tt + 8.0L / 24);
+    EXPECT_GT(south_limb, 90);
+    EXPECT_LT(south_limb, 180);
+    EXPECT_GT(picture_turn(true, south_limb), 90);
 }
 
 struct ViewFixture : ::testing::Test {

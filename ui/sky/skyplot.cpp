@@ -25,6 +25,7 @@ const QColor moon_color(255, 226, 122);
 const QColor sun_color(255, 150, 40);
 const QColor dark_color(150, 120, 255);
 const QColor horizon_color(230, 230, 230);
+const QString dark_label = QStringLiteral("ohne Mond");
 
 }  // namespace
 
@@ -96,6 +97,7 @@ void SkyPlot::rebuild() {
     labels_.clear();
     ticks_.clear();
     dark_.clear();
+    dark_labels_.clear();
     altitude_ticks_.clear();
     for (int altitude = -30; altitude <= 90; altitude += 30)
         altitude_ticks_.emplace_back(std::round(y_of(altitude)) + 0.5, QString::number(altitude) + QStringLiteral("°"));
@@ -117,10 +119,14 @@ void SkyPlot::rebuild() {
     }
     bands_.push_back({band, from, area_.right()});
 
+    // The curves run on below the plot, where the clip cuts them off.
+    const auto y_unclipped = [this](long double altitude) {
+        return area_.top() + area_.height() * static_cast<qreal>((top_altitude - altitude) / (top_altitude - bottom_altitude));
+    };
     for (int i = 0; i < count; ++i) {
         const SkySample& sample = sky.samples[static_cast<std::size_t>(i)];
-        const QPointF moon(x_of(i), y_of(sample.moon_altitude));
-        const QPointF sun(x_of(i), y_of(sample.sun_altitude));
+        const QPointF moon(x_of(i), y_unclipped(sample.moon_altitude));
+        const QPointF sun(x_of(i), y_unclipped(sample.sun_altitude));
         if (i == 0) {
             moon_path_.moveTo(moon);
             sun_path_.moveTo(sun);
@@ -133,7 +139,16 @@ void SkyPlot::rebuild() {
     const auto index_of = [&](TDateTime tt) {
         return std::clamp(static_cast<int>(std::lround((tt - sky.from_tt) * 1440)), 0, count - 1);
     };
-    for (const SkySpan& span : sky.dark) dark_.emplace_back(x_of(index_of(span.from)), x_of(index_of(span.to)));
+    const QFontMetricsF strip_metrics(font());
+    for (const SkySpan& span : sky.dark) {
+        const qreal from_x = x_of(index_of(span.from)), to_x = x_of(index_of(span.to));
+        dark_.emplace_back(from_x, to_x);
+        // Named where it has room, just above the strip.
+        const qreal text_width = strip_metrics.horizontalAdvance(dark_label) + 8;
+        if (to_x - from_x >= text_width)
+            dark_labels_.emplace_back((from_x + to_x - text_width) / 2, area_.bottom() - strip_metrics.height() - 2,
+                                      text_width, strip_metrics.height() + 2);
+    }
 
     // The marks on the curve: time (not from the untimed years on) and
     // direction, "16:03 NO, 47°"; above the curve, inside the plot.
@@ -195,6 +210,9 @@ void SkyPlot::paintEvent(QPaintEvent*) {
     // The dark hours without the Moon, along the axis.
     for (const auto& [from, to] : dark_)
         painter.fillRect(QRectF(from, area_.bottom() + 1, to - from, dark_strip), dark_color);
+
+    painter.setPen(dark_color.lighter(130));
+    for (const QRectF& box : dark_labels_) painter.drawText(box, Qt::AlignCenter, dark_label);
 
     // The hours of the clock.
     painter.setPen(palette().windowText().color());

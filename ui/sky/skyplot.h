@@ -86,6 +86,7 @@ private:
     std::vector<Label> labels_;
     std::vector<Tick> ticks_;
     std::vector<std::pair<qreal, qreal>> dark_;  // from x to x
+    std::vector<QRectF> dark_labels_;            // where the strip is named
     std::vector<std::pair<qreal, QString>> altitude_ticks_;  // y and text
 };
 
