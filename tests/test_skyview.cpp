@@ -5,6 +5,7 @@
 // and its accuracy tests; the window end to end in e2e/test_skyview.sh.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -160,6 +161,17 @@ TEST_F(ViewFixture, PlotShowsTheDay) {
     EXPECT_EQ(bands[bands.size() / 2].band, SkyBand::Night);
     EXPECT_TRUE(view.facts_label()->text().contains(QStringLiteral("Höchster Stand 01:0")));
     EXPECT_FALSE(view.facts_label()->accessibleDescription().contains(QStringLiteral("·")));
+
+    // For screen readers the plot is a table of the hours.
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(plot);
+    ASSERT_TRUE(interface && interface->tableInterface());
+    QAccessibleTableInterface* table = interface->tableInterface();
+    EXPECT_EQ(table->rowCount(), 25);
+    EXPECT_EQ(table->columnCount(), 4);
+    EXPECT_EQ(table->cellAt(13, 0)->text(QAccessible::Name), QStringLiteral("01:00"));
+    EXPECT_EQ(table->cellAt(13, 1)->text(QAccessible::Name), QStringLiteral("62°"));
+    EXPECT_TRUE(table->cellAt(13, 2)->text(QAccessible::Name).startsWith(QStringLiteral("S, 17")));
+    EXPECT_EQ(table->columnDescription(3), QStringLiteral("Höhe der Sonne"));
 }
 
 TEST_F(ViewFixture, CursorKeysAndFollowingTheDay) {
