@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accessibility/sheetaccessible.h"
 #include "model/compass.h"
 #include "model/daysky.h"
 #include "model/monthmodel.h"
@@ -178,9 +179,19 @@ TEST_F(ViewFixture, CursorKeysAndFollowingTheDay) {
     SkyPlot* plot = view.plot();
     plot->setFocus();
     QSignalSpy moved(plot, &SkyPlot::cursor_moved);
+    // A key's move is told to screen readers, as an announcement shown.
+    QStringList told;
+    observe_accessibility_events([&](QAccessibleEvent* event) {
+        if (event->type() == QAccessible::ObjectShow && event->object() && event->object()->isWidgetType())
+            told << static_cast<QWidget*>(event->object())->accessibleName();
+    });
     const int start = plot->cursor();
     QTest::keyClick(plot, Qt::Key_Right);
     EXPECT_EQ(plot->cursor(), start + 10);
+    EXPECT_TRUE(test::wait_until([&] { return !told.isEmpty(); }));
+    observe_accessibility_events({});
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.back().startsWith(QStringLiteral("00:10 MEZ, Mond 6"))) << told.back().toStdString();
     QTest::keyClick(plot, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(plot->cursor(), start + 9);
     QTest::keyClick(plot, Qt::Key_Home);

@@ -79,7 +79,15 @@ xdotool key Escape
 wait_for 20 sky_closed || fail "the window \"Am Himmel\" is still open after Escape"
 running "$quendar_pid" || fail "the program ended with the window \"Am Himmel\""
 
-step "close the program"
+step "a double click on a day opens it again"
+# 10 January 2027, a Sunday: the first column of the sheet's third row (its
+# cells 108 x 77 pixels from (54, 98)).
+xdotool windowactivate --sync "$main_wid" || fail "cannot activate the main window"
+xdotool mousemove --window "$main_wid" 108 290 click --repeat 2 --delay 80 1
+wait_for 30 sky_shows $'^label\tBerlin · Sonntag, 10\\. Januar 2027' ||
+    fail "a double click on the 10th did not open its sky: $(cat "$work/sky.txt")"
+
+step "closing the main window closes it and ends the program"
 close_window "$main_wid" "$quendar_pid" 5 || fail "the program is still running 5 s after the close"
 quendar_pid=
 [ "$close_status" = 0 ] || fail "exit status $close_status; program output: $(cat "$work/quendar.log")"

@@ -476,6 +476,9 @@ bool TForm1::event(QEvent* event) {
     // The first frame shows the sheet: it is composed before the window is
     // painted.
     if (event->type() == QEvent::Show) shielded(failures_, [this] { refresh_sheet(); });
+    // "Am Himmel" is a window of its own, which Qt leaves open when this one
+    // closes: it closes with it, so that the program ends.
+    if (event->type() == QEvent::Close && sky_view_) sky_view_->close();
     return QWidget::event(event);
 }
 
