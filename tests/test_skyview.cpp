@@ -93,6 +93,11 @@ TEST(DaySky, PlacesAndYears) {
     EXPECT_EQ(dark_line(polar), QStringLiteral("keine astronomische Nacht"));
     EXPECT_TRUE(day_sky_lines(polar).join(' ').contains(QStringLiteral("Mitternachtssonne")));
 
+    // Longyearbyen at Christmas: the Moon stays up, the Sun down, with twilight at noon.
+    const QString winter = day_sky_lines(day_sky(QDate(2026, 12, 24), longyearbyen)).join(QLatin1Char('\n'));
+    EXPECT_TRUE(winter.contains(QStringLiteral("Der Mond bleibt die ganze Zeit über dem Horizont."))) << winter.toStdString();
+    EXPECT_TRUE(winter.contains(QStringLiteral("kein Sonnenaufgang"))) << winter.toStdString();
+
     // A day the clock changes has 23 hours.
     EXPECT_EQ(day_sky(QDate(2026, 3, 28), berlin).samples.size(), 23u * 60 + 1);
 

@@ -314,7 +314,16 @@ QString sun_text(const DaySky& sky) {
     }
     if (!sky.timed) return QStringLiteral("Sonnenuntergang, Dämmerung und Sonnenaufgang ohne Uhrzeit");
     QStringList parts;
-    for (const SunEvent& event : sky.sun) parts << sun_crossing_text(event.crossing).arg(hhmm(sky.local(event.instant)));
+    bool rises_or_sets = false;
+    for (const SunEvent& event : sky.sun) {
+        parts << sun_crossing_text(event.crossing).arg(hhmm(sky.local(event.instant)));
+        rises_or_sets = rises_or_sets || event.crossing == SunCrossing::Rise || event.crossing == SunCrossing::Set;
+    }
+    // Twilights without sunrise or sunset: near the poles, the Sun stays
+    // down (or up) all the time.
+    if (!rises_or_sets)
+        parts << (sky_band(sky.samples.front().sun_true_altitude) == SkyBand::Day ? QStringLiteral("kein Sonnenuntergang")
+                                                                                   : QStringLiteral("kein Sonnenaufgang"));
     return parts.join(QStringLiteral(" · "));
 }
 

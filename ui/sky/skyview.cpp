@@ -220,8 +220,10 @@ void SkyView::show_sky() {
     facts_->setText(lines.join(QLatin1Char('\n')));
     facts_->setAccessibleName(QStringLiteral("Der Himmel des Tages"));
     facts_->setAccessibleDescription(spoken_text(lines.join(QLatin1Char('\n'))));
-    if (plot_->cursor() == 0 && !sky->samples.empty()) {
-        // A new view starts at midnight, the middle of the night.
+    if (!cursor_started_ && !sky->samples.empty()) {
+        // The first day starts at midnight, the middle of the night; later
+        // days keep the cursor's minute.
+        cursor_started_ = true;
         plot_->set_cursor(static_cast<int>(sky->samples.size()) / 2);
     }
     show_cursor(plot_->cursor(), false);

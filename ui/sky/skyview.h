@@ -92,6 +92,7 @@ private:
     QLabel* no_place_ = nullptr;
     QPushButton* choose_ = nullptr;
     bool placed_ = false;
+    bool cursor_started_ = false;  // the cursor has been put on the first day
 };
 
 }  // namespace quendar
