@@ -94,11 +94,13 @@ SkyView::SkyView(DaySkyModel* model, QWidget* parent) : QWidget(parent, Qt::Wind
     setAttribute(Qt::WA_DeleteOnClose, false);
     install_sky_plot_accessibility();
 
+    // Two pages, one shown: the sky, or the offer of a place.  Not a
+    // stacked widget, which screen readers would name as a layer before
+    // every page's contents.
     auto* outer = new QVBoxLayout(this);
-    pages_ = new QStackedWidget(this);
-    outer->addWidget(pages_);
-
-    auto* sky_page = new QWidget(pages_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    sky_page_ = new QWidget(this);
+    auto* sky_page = sky_page_;
     auto* layout = new QVBoxLayout(sky_page);
     title_ = new QLabel(sky_page);
     title_->setObjectName(QStringLiteral("skytitle"));
@@ -127,9 +129,10 @@ SkyView::SkyView(DaySkyModel* model, QWidget* parent) : QWidget(parent, Qt::Wind
     facts_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     facts_->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(facts_);
-    pages_->addWidget(sky_page);
+    outer->addWidget(sky_page);
 
-    auto* place_page = new QWidget(pages_);
+    place_page_ = new QWidget(this);
+    auto* place_page = place_page_;
     auto* place_layout = new QVBoxLayout(place_page);
     place_layout->addStretch(1);
     no_place_ = new QLabel(needs_place, place_page);
@@ -141,7 +144,8 @@ SkyView::SkyView(DaySkyModel* model, QWidget* parent) : QWidget(parent, Qt::Wind
     choose_->setObjectName(QStringLiteral("skychoose"));
     place_layout->addWidget(choose_, 0, Qt::AlignHCenter);
     place_layout->addStretch(1);
-    pages_->addWidget(place_page);
+    outer->addWidget(place_page);
+    place_page_->hide();
 
     resize(820, 620);
 
@@ -155,7 +159,7 @@ SkyView::SkyView(DaySkyModel* model, QWidget* parent) : QWidget(parent, Qt::Wind
     show_sky();
 }
 
-bool SkyView::offers_place() const { return pages_->currentIndex() == 1; }
+bool SkyView::offers_place() const { return offers_place_; }
 
 void SkyView::open_beside(QWidget* beside) {
     if (!placed_ && beside) {
@@ -201,7 +205,9 @@ void SkyView::hideEvent(QHideEvent* event) {
 void SkyView::show_sky() {
     const bool place = model_->has_place();
     const bool was_offering = offers_place();
-    pages_->setCurrentIndex(place ? 0 : 1);
+    offers_place_ = !place;
+    sky_page_->setVisible(place);
+    place_page_->setVisible(!place);
     if (!place && !was_offering && isActiveWindow()) choose_->setFocus();
     const DaySky* sky = model_->sky();
     plot_->set_sky(sky);

@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QWidget>
 
 #include "model/daysky.h"
@@ -83,7 +82,9 @@ private:
     void show_cursor(int index, bool announce_it);
 
     DaySkyModel* model_;
-    QStackedWidget* pages_ = nullptr;
+    QWidget* sky_page_ = nullptr;
+    QWidget* place_page_ = nullptr;
+    bool offers_place_ = false;
     QLabel* title_ = nullptr;
     SkyPlot* plot_ = nullptr;
     QLabel* cursor_ = nullptr;
