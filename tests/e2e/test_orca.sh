@@ -235,7 +235,7 @@ key Return
 said "Enter: the window \"Am Himmel\" and its plot" --must 'Am Himmel\.' \
     --must 'Höhe des Mondes und der Sonne\.' --must 'Tabelle mit 25 Zeilen 4 Spalten\.' --never 'Schichtleiste'
 key Right
-said "Right: the cursor 10 minutes on, announced" --must 'Benachrichtigung 00:10 MESZ, Mond .* hoch, .*, Sonne .*'
+said "Right: the cursor 10 minutes on, announced" --must 'Benachrichtigung 00:10 MESZ, Mond 27° unter dem Horizont, NNW, 344°, Sonne −26°\.'
 key Escape
 said "Escape: back in the window" --must 'Quendar\.'
 

@@ -378,9 +378,12 @@ QString cursor_line(const DaySky& sky, const SkySample& sample) {
     const QDateTime at = sky.local(sample.tt);
     const QString when = sky.timed ? hhmm(at) + QLatin1Char(' ') + german_zone_name(at)
                                    : QStringLiteral("gegen %1 Uhr").arg(at.time().hour());
-    return QStringLiteral("%1 · Mond %2 hoch, %3 · Sonne %4")
-        .arg(when, degrees_text(sample.moon_altitude), compass_direction(sample.moon_azimuth),
-             degrees_text(sample.sun_altitude));
+    // A Moon below the horizon is said to be so, not "−27° hoch".
+    const QString height = std::llround(sample.moon_altitude) < 0
+                               ? degrees_text(-sample.moon_altitude) + QStringLiteral(" unter dem Horizont")
+                               : degrees_text(sample.moon_altitude) + QStringLiteral(" hoch");
+    return QStringLiteral("%1 · Mond %2, %3 · Sonne %4")
+        .arg(when, height, compass_direction(sample.moon_azimuth), degrees_text(sample.sun_altitude));
 }
 
 int hourly_row_count(const DaySky& sky) {

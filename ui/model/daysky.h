@@ -135,7 +135,8 @@ QString sign_line(const DaySky& sky);
 // the picture turns counter-clockwise by zenith_angle - 270 (or - 90).
 long double picture_turn(bool waxing, long double zenith_angle);
 
-// A cursor's line: "01:06 · Mond 62° hoch, S (180°) · Sonne −61°".
+// A cursor's line: "01:06 MEZ · Mond 62° hoch, S, 180° · Sonne −61°", or
+// "Mond 27° unter dem Horizont"; the hour alone from first_untimed_year on.
 QString cursor_line(const DaySky& sky, const SkySample& sample);
 
 // The plot as a table for screen readers: a row every hour from 12:00
