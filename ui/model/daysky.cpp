@@ -42,6 +42,15 @@ QString day_month(QDate day) { return german_locale().toString(day, QStringLiter
 const QString untimed_reason = QStringLiteral(
     "Ohne Uhrzeit: So weit voraus sind die Erdrotation (ΔT) und die Bahn des Mondes nicht auf die Minute bekannt.");
 
+// The apparent altitude a curve shows: refraction's standard formula stops
+// at -2 degrees with a step of 44.5' to nothing; the curve tapers it off
+// down to -4 degrees instead, so that it does not jump below the horizon.
+long double shown_altitude(long double true_altitude) {
+    if (true_altitude >= -2) return true_altitude + refraction(true_altitude);
+    if (true_altitude <= -4) return true_altitude;
+    return true_altitude + refraction(-2) * (true_altitude + 4) / 2;
+}
+
 }  // namespace
 
 SkyBand sky_band(long double sun_true_altitude) {
@@ -150,9 +159,8 @@ DaySky compute_day_sky(QDate date, const Place& place, const SkyFunctions& sky, 
     const std::vector<SkyTrackPoint> track = sky.track(geo, day.from_tt, day.to_tt, minutes + 1);
     day.samples.reserve(track.size());
     for (const SkyTrackPoint& point : track) {
-        day.samples.push_back(SkySample{point.instant, point.moon.altitude + refraction(point.moon.altitude),
-                                        point.moon.azimuth, point.sun.altitude + refraction(point.sun.altitude),
-                                        point.sun.altitude});
+        day.samples.push_back(SkySample{point.instant, shown_altitude(point.moon.altitude), point.moon.azimuth,
+                                        shown_altitude(point.sun.altitude), point.sun.altitude});
     }
     if (day.samples.empty()) throw std::runtime_error("Der Verlauf des Tages am Himmel fehlt.");
 

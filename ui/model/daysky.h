@@ -45,7 +45,9 @@ SkyBand sky_band(long double sun_true_altitude);
 // One minute of the day's sky.
 struct SkySample {
     TDateTime tt;
-    long double moon_altitude;  // apparent (with refraction), degrees
+    // Apparent (with refraction), degrees; below -2 degrees, where the
+    // standard refraction stops, it tapers off to none at -4.
+    long double moon_altitude;
     long double moon_azimuth;   // from north through east
     long double sun_altitude;   // apparent, degrees
     long double sun_true_altitude;

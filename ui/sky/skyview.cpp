@@ -163,6 +163,9 @@ bool SkyView::offers_place() const { return offers_place_; }
 
 void SkyView::open_beside(QWidget* beside) {
     if (!placed_ && beside) {
+        // No larger than the screen (a large scale factor on a small one).
+        if (const QScreen* screen = beside->screen())
+            resize(size().boundedTo(screen->availableGeometry().size() - QSize(16, 48)));
         // Right of the window where the screen has room, else left of it;
         // the window manager may decide otherwise.
         placed_ = true;
