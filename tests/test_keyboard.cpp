@@ -288,7 +288,7 @@ TEST_F(Keyboard, ShiftF10AndTheMenuKeyOpenTheContextMenuAtTheFocus) {
     const QPoint day = sheet->mapToGlobal(
         SheetGeometry(sheet->size()).cell(MonthGrid::column(cell), MonthGrid::row(cell)).center());
     const QStringList sheet_menu{QStringLiteral("&Ort wählen…"), QStringLiteral("Mondphasen &exportieren…"),
-                                 QStringLiteral("&Drucken…")};
+                                 QStringLiteral("Am &Himmel…"), QStringLiteral("&Drucken…")};
     Opened by_shift_f10 = open_by([&] { press(Qt::Key_F10, Qt::ShiftModifier); });
     EXPECT_EQ(by_shift_f10.actions, sheet_menu);
     EXPECT_EQ(by_shift_f10.at, day);

@@ -228,6 +228,20 @@ key Tab Tab
 said "Tab twice: the full moon, with its lunar eclipse" \
     --must 'Vollmond: Freitag, 28\. August 2026, [0-9]{2}:[0-9]{2} MESZ, [^.]*Mondfinsternis[^.]*\.'
 
+step "Am Himmel"
+# Back to the sheet (the phase line's four entries lie after it), Enter:
+# the window of the day's sky, its focused plot read as a table; the
+# cursor's moves are announced; Escape returns to the sheet.
+key shift+Tab shift+Tab shift+Tab shift+Tab
+said "Shift+Tab: back in the sheet" --must 'August 2026\.'
+key Return
+said "Enter: the window \"Am Himmel\" and its plot" --must 'Am Himmel\.' \
+    --must 'Höhe des Mondes und der Sonne\.' --must 'Tabelle mit 25 Zeilen 4 Spalten\.' --never 'Schichtleiste'
+key Right
+said "Right: the cursor 10 minutes on, announced" --must 'Benachrichtigung 00:10 MESZ, Mond 27° unter dem Horizont, NNW, 344°, Sonne −26°\.'
+key Escape
+said "Escape: back in the window" --must 'Quendar\.'
+
 step "close the window"
 close_window "$wid" "$quendar_pid" 120 || fail "the program is still running 120 s after the close"
 quendar_pid=

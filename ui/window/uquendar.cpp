@@ -6,7 +6,9 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPalette>
@@ -21,6 +23,7 @@
 #include "place/placedialog.h"
 #include "place/zoneplaces.h"
 #include "sheet/tooltips.h"
+#include "sky/skyview.h"
 #include "window/clientsize.h"
 #include "accessibility/announcement.h"
 #include "accessibility/sheetaccessible.h"
@@ -51,6 +54,7 @@ TForm1::TForm1(QWidget* parent, PlaceSetup places) : QWidget(parent), places_(st
     // Made here, not in the initializer list: as a child it sends this
     // window an event, whose handler reads members initialized by then.
     model_ = new MonthModel(this);
+    day_sky_ = new DaySkyModel(model_, this);
     install_accessibility_factory();
     failures_ = new FailureReport(this);
     make_form();
@@ -245,6 +249,16 @@ void TForm1::print_shown_month() {
     print_calendar(this, PrintRequest{PrintRange::Month, mc1->date(), model_->zone(), model_->place()});
 }
 
+void TForm1::show_day_sky() {
+    if (!sky_view_) {
+        sky_view_ = new SkyView(day_sky_, this);
+        connect(sky_view_, &SkyView::choose_place_requested, this,
+                [this] { shielded(failures_, [this] { choose_place(); }); });
+        connect(sky_view_, &SkyView::failed, failures_, &FailureReport::report);
+    }
+    sky_view_->open_beside(this);
+}
+
 void TForm1::export_shown_year() {
     // The eclipses are exported as the place sees them.
     std::optional<ExportPlace> place;
@@ -280,6 +294,23 @@ std::shared_ptr<const PlaceSource> TForm1::source() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Paintbox1 && event->type() == QEvent::KeyPress) {
+        // Enter or Space on the picked day: its sky.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            shielded(failures_, [this] { show_day_sky(); });
+            return true;
+        }
+    }
+    if (watched == Paintbox1 && event->type() == QEvent::MouseButtonDblClick) {
+        // A double click on a day (its first click picked it): its sky.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && model_->grid().day_at(SheetGeometry(Paintbox1->size()).cell_at(mouse->position().toPoint())) != 0) {
+            shielded(failures_, [this] { show_day_sky(); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::ContextMenu && (watched == Paintbox1 || watched == mc1)) {
         auto* menu = static_cast<QContextMenuEvent*>(event);
         // A right click into the picker reaches its line edit itself.
@@ -313,6 +344,8 @@ void TForm1::show_sheet_menu(QPoint at) {
     QAction* export_action = menu.addAction(QStringLiteral("Mondphasen &exportieren…"));
     export_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(export_action, &QAction::triggered, this, [this] { shielded(failures_, [this] { export_shown_year(); }); });
+    QAction* sky_action = menu.addAction(QStringLiteral("Am &Himmel…"));
+    connect(sky_action, &QAction::triggered, this, [this] { shielded(failures_, [this] { show_day_sky(); }); });
     QAction* print_action = menu.addAction(QStringLiteral("&Drucken…"));
     print_action->setShortcut(print_key);
     connect(print_action, &QAction::triggered, this, [this] { shielded(failures_, [this] { print_shown_month(); }); });
@@ -443,6 +476,9 @@ bool TForm1::event(QEvent* event) {
     // The first frame shows the sheet: it is composed before the window is
     // painted.
     if (event->type() == QEvent::Show) shielded(failures_, [this] { refresh_sheet(); });
+    // "Am Himmel" is a window of its own, which Qt leaves open when this one
+    // closes: it closes with it, so that the program ends.
+    if (event->type() == QEvent::Close && sky_view_) sky_view_->close();
     return QWidget::event(event);
 }
 

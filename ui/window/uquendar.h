@@ -20,6 +20,7 @@
 #include "picker/datepicker.h"
 #include "datetime.h"
 #include "window/failure_report.h"
+#include "model/daysky.h"
 #include "model/monthmodel.h"
 #include "window/compat/paintbox.h"
 #include "sheet/phaseline.h"
@@ -32,6 +33,8 @@
 #include <memory>
 
 namespace quendar {
+
+class SkyView;
 
 
 // Where the window's place comes from; the defaults are the system's, tests
@@ -65,6 +68,10 @@ public:
     // "Drucken…" (Ctrl+P, and the sheet's context menu): the shown month or
     // its year on a printer or into a PDF file.
     void print_shown_month();
+    // "Am Himmel…" (Enter or Space in the sheet, a double click on a day, and
+    // the sheet's context menu): the picked day's sky at the place, in a
+    // window beside this one, which follows the picked day while open.
+    void show_day_sky();
 
 protected:
     bool event(QEvent* event) override;
@@ -137,6 +144,8 @@ private:
     std::shared_ptr<const PlaceSource> source_;
     bool southern_marks_ = false;  // the phase line's marks are turned
     MonthModel* model_ = nullptr;
+    DaySkyModel* day_sky_ = nullptr;
+    SkyView* sky_view_ = nullptr;  // made when first opened
     SheetImage sheet_;
     bool refresh_queued_ = false;
     bool activated_ = false;
@@ -164,6 +173,8 @@ public:
 
     // The model of the shown month, which follows mc1.
     MonthModel* model() const { return form_.model_; }
+    // The view "Am Himmel", null until first opened.
+    SkyView* sky_view() const { return form_.sky_view_; }
     // The age function the sheet uses; moon_age unless replaced.
     void set_age_function(AgeFunction age) const { form_.model_->set_age_function(std::move(age)); }
     // The source of the principal phases; principal_phases unless replaced.
