@@ -39,10 +39,38 @@ long double sqrt_x(long double x) {
 namespace detail {
 
 #ifndef QUENDAR_X87_TRIG
-// The table of the sine and cosine kernel in fpmath.h.
-const CosTableEntry cos_table[128] = {
+
+namespace {
+
+constexpr bool exact(long double x) { return joined(split_extended(x)) == x; }
+
+// The table of the sine and cosine kernel in fpmath.h, as generated.
+constexpr CosTableEntry generated_cos_table[128] = {
 #include "cos_table.inc"
 };
+
+constexpr bool table_splits_exactly() {
+    for (const CosTableEntry& entry : generated_cos_table)
+        if (!exact(entry.hi)) return false;
+    return true;
+}
+static_assert(table_splits_exactly() && exact(pio64_3) && exact(-1.0L / 6));
+
+constexpr CosKernelTable kernel_table() {
+    CosKernelTable table{};
+    for (int j = 0; j < 128; ++j) {
+        const CosTableEntry& entry = generated_cos_table[j];
+        table.entries[j] = {split_extended(entry.hi), entry.lo, entry.unit};
+    }
+    return table;
+}
+
+}  // namespace
+
+// The kernel's table: the generated one with hi split.
+constexpr CosKernelTable cos_table = kernel_table();
+const KernelConstants kernel_constants = {split_extended(pio64_3), split_extended(-1.0L / 6)};
+
 #endif
 
 long double sin_outside(long double x) {

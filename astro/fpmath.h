@@ -83,6 +83,21 @@ long double divide_x(long double x, long double y);
 
 namespace detail {
 
+// An extended value as the nearest double and the rest, which holds the at
+// most 11 bits of the 64-bit significand that the double lacks: their sum,
+// formed in extended precision, is the value exactly.  The kernel loads its
+// extended values so, because one load of an 80-bit value costs several
+// micro-operations on every x86 (eight on AMD's Zen) and a load of a double
+// one; the results are the same to the last bit.
+struct SplitExtended {
+    double high, rest;
+};
+constexpr SplitExtended split_extended(long double x) {
+    const double high = static_cast<double>(x);
+    return {high, static_cast<double>(x - high)};
+}
+constexpr long double joined(const SplitExtended& x) { return static_cast<long double>(x.high) + x.rest; }
+
 // Raises the EInvalidOp of round_to_int64.
 [[noreturn, gnu::cold]] void round_out_of_range(long double x);
 
@@ -136,12 +151,31 @@ struct CosTableEntry {
     double lo;
     double unit;
 };
-extern const CosTableEntry cos_table[128];
+
+// cos_table as the kernel reads it, hi split (made from cos_table.inc when
+// the program is compiled).
+struct CosKernelEntry {
+    SplitExtended hi;
+    double lo;
+    double unit;
+};
+struct CosKernelTable {
+    CosKernelEntry entries[128];
+};
+extern const CosKernelTable cos_table;
+
+// The kernel's two extended constants, split: P3 of pi/64 (below) and -1/6.
+// Defined in fpmath.cpp, out of the compiler's sight here, so that it does
+// not fold each sum back into one 80-bit constant.
+struct KernelConstants {
+    SplitExtended pio64_3, minus_one_sixth;
+};
+extern const KernelConstants kernel_constants;
 
 // pi/64 = P1 + P2 + P3 (Cody & Waite) to 130 bits: P1 and P2 lie on the grids
 // of 2^-35 and 2^-66 with 31 and 28 bits, so for |j| < 2^31 the products j P1
 // and j P2 and both subtractions from x are exact; P3 has 64 bits.  P1 and P2
-// are doubles and cost no extended load.
+// are doubles and cost no extended load; P3 is kernel_constants.pio64_3.
 inline constexpr double pio64_1 = 0x6487ed51p-35;
 inline constexpr double pio64_2 = 0x85a308dp-66;
 inline constexpr long double pio64_3 = 0xc4c6628b80dc1cd1p-132L;
@@ -197,21 +231,24 @@ inline long double cos_shifted(long double x) {
         return q == 0 ? cos_outside(x) : sin_outside(x);
     const std::uint32_t i = static_cast<std::uint32_t>(n) - 32 * q;  // j - 32 q modulo 2^32
     const long double b = (x - j * pio64_1) - j * pio64_2;  // exact
-    const long double p3 = j * pio64_3;
+    const long double p3 = j * joined(kernel_constants.pio64_3);
     const long double r = b - p3;
     const long double r_lo = (b - r) - p3;
 
     const long double z = r * r;
     long double sin_r_minus_r =
-        r * (z * (-1.0L / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))))) + r_lo;
+        r * (z * (joined(kernel_constants.minus_one_sixth) + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))))) +
+        r_lo;
     settle(sin_r_minus_r);
-    const CosTableEntry& s = cos_table[(i - 32) & 127];
-    long double small = (s.hi - s.unit + s.lo) * r + s.hi * sin_r_minus_r;
+    const CosKernelEntry& s = cos_table.entries[(i - 32) & 127];
+    const long double s_hi = joined(s.hi);
+    long double small = (s_hi - s.unit + s.lo) * r + s_hi * sin_r_minus_r;
     settle(small);
     long double cos_r_minus_1 = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));
     settle(cos_r_minus_1);
-    const CosTableEntry& c = cos_table[i & 127];
-    return c.hi + (((c.lo - small) + c.hi * cos_r_minus_1) - s.unit * r);
+    const CosKernelEntry& c = cos_table.entries[i & 127];
+    const long double c_hi = joined(c.hi);
+    return c_hi + (((c.lo - small) + c_hi * cos_r_minus_1) - s.unit * r);
 }
 
 #endif

@@ -92,10 +92,63 @@ SeriesTerm TVSOPEarth::radius_term(std::int32_t index, std::int32_t power) const
     return term_of(vsop87d_earth_R, 6, index, power);
 }
 
-// Flattened: inlined down to the series sums, where the compiler sees the
-// body's class and devirtualizes and inlines the term accessors.
-[[gnu::flatten]] void earth_heliocentric(TDateTime t, long double& L, long double& B, long double& R) {
-    planet_heliocentric<TVSOPEarth>(t, L, B, R);
+namespace {
+
+// A VSOP87 term with its three values split (detail::SplitExtended: the same
+// values, cheaper to load than three 80-bit ones), and the series of one
+// coordinate without their end marks.
+struct SplitTerm {
+    detail::SplitExtended amplitude, phase, frequency;
+};
+
+struct SplitCoordinate {
+    std::vector<SplitTerm> power[highest_power + 1];
+};
+
+SplitCoordinate split_coordinate(const SeriesTable* tables, std::int32_t powers) {
+    SplitCoordinate coordinate;
+    for (std::int32_t p = 0; p < powers; ++p)
+        for (std::int32_t i = 0; i < tables[p].count; ++i) {
+            const SeriesTerm& term = tables[p].terms[i];
+            coordinate.power[p].push_back({detail::split_extended(term.amplitude), detail::split_extended(term.phase),
+                                           detail::split_extended(term.frequency)});
+        }
+    return coordinate;
+}
+
+// TVSOP::sum_series over the split terms: the same operations on the same
+// values in the same order, so the same result to the last bit.  The end
+// mark's zero is added too, as sum_series adds it.
+long double split_sum(const SplitCoordinate& coordinate, long double tau) {
+    long double S[highest_power + 1];
+    for (std::int32_t p = 0; p <= highest_power; ++p) {
+        long double s = 0;
+        for (const SplitTerm& term : coordinate.power[p])
+            s = s + detail::joined(term.amplitude) *
+                        cos_x(detail::joined(term.phase) + detail::joined(term.frequency) * tau);
+        S[p] = s + 0.0L;
+    }
+    const long double sum = S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))));
+    return 1e-8L * sum;
+}
+
+}  // namespace
+
+// planet_heliocentric<TVSOPEarth>, step for step, with the series summed
+// from their split terms.
+void earth_heliocentric(TDateTime t, long double& L, long double& B, long double& R) {
+    static const SplitCoordinate longitude = split_coordinate(vsop87d_earth_L, 6);
+    static const SplitCoordinate latitude = split_coordinate(vsop87d_earth_B, 5);
+    static const SplitCoordinate radius = split_coordinate(vsop87d_earth_R, 6);
+    TVSOPEarth body;
+    body.set_instant(t);
+    const long double tau = body.millennia_since_j2000();
+    R = split_sum(radius, tau);
+    long double lon = split_sum(longitude, tau);
+    long double lat = split_sum(latitude, tau);
+    body.reduce_to_fk5(lon, lat);
+    L = normalize_360(radians_to_degrees(lon));
+    B = radians_to_degrees(lat);
 }
 
 namespace {

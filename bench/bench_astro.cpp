@@ -5,7 +5,7 @@
 // Each astronomy benchmark runs twice: with the library's own sine and cosine
 // (kernel) and with the same code built with the x87 unit's FSIN and FCOS in
 // their place (x87_fcos, see CMakeLists.txt).  The target for the kernel:
-// BM_moon_age at most 0.8 times BM_moon_age/x87_fcos, on AMD processors too,
+// BM_moon_age at most 0.5 times BM_moon_age/x87_fcos, on AMD processors too,
 // where FCOS is cheap.  Compare the two within one run, for instance
 //
 //   bench_astro --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
