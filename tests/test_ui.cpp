@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sheet/canvas.h"
@@ -849,6 +850,29 @@ TEST_F(FailingSheet, TypingADateThroughAFailingMonthKeepsEveryKeystroke) {
     QTest::qWait(quiet_ms);
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(parts(form).mc1->date(), QDate(2007, 2, 10));
+}
+
+TEST_F(FailingSheet, AKeystrokeHandledSlowerThanTheQuietTimeOpensNoBoxBeforeTheNext) {
+    // A sanitizer build on a loaded machine: every February takes longer
+    // than the quiet time to handle, after its failure is reported.  The
+    // quiet time counts from the end of the handling, so the keystroke that
+    // follows it still comes first.
+    failing[2] = [] { throw invalid_op; };
+    parts(form).mc1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    show_window();
+    pick(2004, 1, 15);
+    ASSERT_TRUE(shows(sheet_of(2004, 1, 15)));
+    QObject::connect(parts(form).mc1, &DatePicker::dateChanged, &form, [](QDate date) {
+        if (date.month() == 2) std::this_thread::sleep_for(2 * FailureReport::quiet_time);
+    });
+    parts(form).mc1->select_field(DateField::Day);
+
+    type(QStringLiteral("1002"), typing_gap_ms);
+    ASSERT_EQ(parts(form).mc1->date(), QDate(2004, 2, 10));
+    key(Qt::Key_Return, typing_gap_ms);
+    EXPECT_TRUE(boxes.shown.empty()) << "a box opened while the user was typing";
+    ASSERT_TRUE(box_count_reaches(1));
+    EXPECT_EQ(boxes.shown[0].text, message(invalid_op));
 }
 
 TEST_F(FailingSheet, ARunOfWheelStepsThroughFailingMonthsOpensOneBox) {

@@ -61,9 +61,12 @@ ort_dialog() {
     xdotool key --clearmodifiers alt+o
     wait_for 120 ort_active || {
         import -window root "png:$work/no_ort.png" 2>/dev/null
+        # With each window its state (a window the window manager kept from
+        # the keyboard demands attention), its parent and its user time.
         fail "the dialog Ort does not have the keyboard; active: $(xdotool getactivewindow getwindowname 2>&1);" \
             "windows: $(xdotool search --onlyvisible --pid "$quendar_pid" --name . 2>/dev/null |
-                        while read -r w; do echo -n "$w $(xdotool getwindowname "$w"); "; done)"
+                        while read -r w; do echo -n "$w $(xdotool getwindowname "$w")" \
+                            "$(xprop -id "$w" _NET_WM_STATE WM_TRANSIENT_FOR _NET_WM_USER_TIME | tr '\n' ' '); "; done)"
     }
 }
 # matches_shown NAME: the dialog's list of matches, filled off the main

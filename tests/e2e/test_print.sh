@@ -51,11 +51,17 @@ window_named() {
     [ -n "$dialog" ]
 }
 window_gone() { ! window_named "$1"; }
-# another_window_named TITLE ID: a visible window titled TITLE other than ID.
+# another_window_named TITLE ID: a visible window titled TITLE other than ID,
+# and other than the progress of the pages, titled alike, which a slow or
+# loaded machine shows before Qt's print dialog comes (its window role tells
+# it apart): the keys meant for the print dialog would cancel it.
 another_window_named() {
     local w
     for w in $(xdotool search --all --onlyvisible --pid "$quendar_pid" --name "^$1" 2>/dev/null); do
-        [ "$w" != "$2" ] && { dialog=$w; return 0; }
+        [ "$w" != "$2" ] || continue
+        xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"progress"' && continue
+        dialog=$w
+        return 0
     done
     return 1
 }

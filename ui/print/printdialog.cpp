@@ -184,6 +184,9 @@ void PrintFlow::show_progress() {
     auto* progress = new QDialog(parent_);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->setWindowTitle(title);
+    // Titled like the dialogs before and after it; its role (WM_WINDOW_ROLE
+    // on X11) tells it apart for a window manager's rules and for tools.
+    progress->setWindowRole(QStringLiteral("progress"));
     auto* layout = new QVBoxLayout(progress);
     auto* label = new QLabel(computation_->writing() ? QStringLiteral("Die PDF-Datei wird geschrieben …")
                                                      : QStringLiteral("Die Seiten werden vorbereitet …"),

@@ -18,7 +18,7 @@ void FailureReport::watch(QWidget* input) {
 
 void FailureReport::report(const QString& message) {
     pending_ = message;
-    quiet_.start();
+    if (!handling_input_) quiet_.start();
 }
 
 bool FailureReport::eventFilter(QObject*, QEvent* event) {
@@ -26,12 +26,24 @@ bool FailureReport::eventFilter(QObject*, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::Wheel:
     case QEvent::MouseButtonPress:
-        if (pending_) quiet_.start();  // still busy: wait again
+        // The filter sees the input before it is handled: hold the box until
+        // it is, and wait again from there (input_handled).  A key the inner
+        // line edit passes on to the picker comes here twice.
+        quiet_.stop();
+        if (!handling_input_) {
+            handling_input_ = true;
+            QMetaObject::invokeMethod(this, &FailureReport::input_handled, Qt::QueuedConnection);
+        }
         break;
     default:
         break;
     }
     return false;
+}
+
+void FailureReport::input_handled() {
+    handling_input_ = false;
+    if (pending_) quiet_.start();  // the user is still busy: wait again
 }
 
 void FailureReport::show_pending() {

@@ -5,6 +5,10 @@
 //  * The box waits until the picker has had no input for quiet_time: it never
 //    opens in the middle of typing a date or of a run of wheel steps, and all
 //    the failures of such a burst share one box, which shows the last message.
+//    The quiet time counts from the end of an input's handling, not from its
+//    arrival: handling a keystroke (a new month's sheet) may itself take
+//    longer than quiet_time on a slow or loaded machine, and the keystrokes
+//    typed meanwhile wait behind it.
 //  * The box is not modal and is shown without taking the keyboard focus, so
 //    no keystroke meant for the picker can land in it, and the window stays
 //    usable while it is open.  It never runs a nested event loop.
@@ -45,11 +49,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Posted when an input arrives, so that it runs once the input is handled.
+    void input_handled();
     void show_pending();
 
     QWidget* window_;
     QTimer quiet_;
     std::optional<QString> pending_;
+    bool handling_input_ = false;  // an input has arrived and is being handled
     QMessageBox* box_ = nullptr;  // made at the first report; a child of window_
 };
 
