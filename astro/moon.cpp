@@ -144,15 +144,23 @@ DirectTermAngles nutation_arguments(long double T) {
             normalize_360(125.04452L + T * (-1934.136261L + T * (0.0020708L + T / 450000)))};
 }
 
+// The nutation in longitude (Meeus 22, table 22.A), degrees.  Flattened, as
+// the series sums of vsop.cpp: the kernel of sin_deg inline in the loop.
+template <class TermAngles>
+[[gnu::flatten]] long double nutation_in_longitude(long double T, const TermAngles& angles) {
+    long double S_psi = 0;  // 0.0001"
+    for (const NutationRow& row : nutation_table)
+        S_psi = S_psi + angles.sin(row) * (row.psi_sin + row.psi_rate * T * 0.1L);
+    return S_psi * 0.0001L / 3600;
+}
+
 template <class TermAngles>
 void nutation_series(long double& nutation_longitude, long double& true_obliquity, long double T,
                      const TermAngles& angles) {
-    long double S_psi = 0, S_eps = 0;  // 0.0001"
-    for (const NutationRow& row : nutation_table) {
-        S_psi = S_psi + angles.sin(row) * (row.psi_sin + row.psi_rate * T * 0.1L);
+    nutation_longitude = nutation_in_longitude(T, angles);
+    long double S_eps = 0;  // 0.0001"
+    for (const NutationRow& row : nutation_table)
         S_eps = S_eps + angles.cos(row) * (row.eps_cos + row.eps_rate * T * 0.1L);
-    }
-    nutation_longitude = S_psi * 0.0001L / 3600;
     // Mean obliquity (Meeus 22.2), arcseconds; the nutation in obliquity is
     // added in arcseconds and the sum converted once.
     const long double eps0 = 84381.448L + T * (-46.815L + T * (-0.00059L + T * 0.001813L));
@@ -169,15 +177,22 @@ long double additive_longitude_terms(long double sum_l, const LunarArguments& a)
     return sum_l;
 }
 
-// The Moon's geometric longitude, latitude and distance of date (Meeus 47).
+// The Moon's geometric longitude of date (Meeus 47), degrees, not reduced.
 template <class TermAngles>
-void moon_series(SkyPosition& position, const LunarArguments& a, const TermAngles& angles) {
-    long double sum_r = 0, sum_l = 0, sum_b = 0;
-    for (const MoonLRRow& row : moon_lr_table)
-        sum_r = sum_r + eccentricity_factor(row.distance * angles.cos(row), row.M, a.E);
+[[gnu::flatten]] long double moon_geometric_longitude(const LunarArguments& a, const TermAngles& angles) {
+    long double sum_l = 0;
     for (const MoonLRRow& row : moon_lr_table)
         sum_l = sum_l + eccentricity_factor(row.longitude * angles.sin(row), row.M, a.E);
     sum_l = additive_longitude_terms(sum_l, a);
+    return a.Lp + sum_l / 1000000;
+}
+
+// The Moon's geometric longitude, latitude and distance of date (Meeus 47).
+template <class TermAngles>
+void moon_series(SkyPosition& position, const LunarArguments& a, const TermAngles& angles) {
+    long double sum_r = 0, sum_b = 0;
+    for (const MoonLRRow& row : moon_lr_table)
+        sum_r = sum_r + eccentricity_factor(row.distance * angles.cos(row), row.M, a.E);
     for (const MoonBRow& row : moon_b_table)
         sum_b = sum_b + eccentricity_factor(row.latitude * angles.sin(row), row.M, a.E);
     sum_b = sum_b - 2235 * sin_deg(a.Lp);
@@ -187,7 +202,7 @@ void moon_series(SkyPosition& position, const LunarArguments& a, const TermAngle
     sum_b = sum_b + 127 * sin_deg(a.Lp - a.Mp);
     sum_b = sum_b - 115 * sin_deg(a.Lp + a.Mp);
 
-    position.longitude = a.Lp + sum_l / 1000000;
+    position.longitude = moon_geometric_longitude(a, angles);
     position.latitude = sum_b / 1000000;
     position.distance = 385000.56L + sum_r / 1000;
 }
@@ -224,23 +239,28 @@ void ecliptic_to_equatorial(SkyPosition& position, TDateTime instant) {
 
 namespace {
 
+// The Sun's longitude seen from the Earth (Meeus 25.9 ff.) at heliocentric
+// L (degrees) and R (au), reduced to [0, 360), degrees: geometric but for the
+// annual aberration, without the nutation.
+long double sun_longitude_from_earth(long double L, long double R) {
+    long double theta = L + 180;
+    // FK5 correction in the short form for the Sun (Meeus 25.9), on top of the full one that
+    // earth_heliocentric made (reduce_to_fk5): the reference figures carry both.
+    theta = theta - 0.09033L / 3600;
+    // Annual aberration, 20.4898" at 1 au (Meeus 25.10).
+    theta = theta - divide_x(20.4898L / 3600, R);
+    return normalize_360(theta);
+}
+
 // The Sun seen from the Earth at heliocentric L, B (degrees) and R (au) of
 // the instant: sun_position from earth_heliocentric's coordinates.
 void sun_from_earth(SkyPosition& position, long double L, long double B, long double R, TDateTime instant) {
-    // The Sun seen from the Earth (Meeus 25.9 ff.).
-    long double theta = L + 180;
-    long double beta = -B;
     // Centuries as millennia times ten, not centuries_since_j2000: the reference figures round this way.
     const long double T = (datetime_to_jd(instant) - j2000_jd) / 365250 * 10;
-    // FK5 correction in the short form for the Sun (Meeus 25.9), on top of the full one that
-    // earth_heliocentric made (reduce_to_fk5): the reference figures carry both.
-    const long double lambda1 = theta + T * (-1.397L - 0.00031L * T);
-    theta = theta - 0.09033L / 3600;
-    beta = beta + (cos_deg(lambda1) - sin_deg(lambda1)) * 0.03916L / 3600;
-    // Annual aberration, 20.4898" at 1 au (Meeus 25.10).
-    theta = theta - divide_x(20.4898L / 3600, R);
-    position.longitude = normalize_360(theta);
-    position.latitude = beta;
+    // The latitude's part of the short FK5 correction.
+    const long double lambda1 = (L + 180) + T * (-1.397L - 0.00031L * T);
+    position.longitude = sun_longitude_from_earth(L, R);
+    position.latitude = -B + (cos_deg(lambda1) - sin_deg(lambda1)) * 0.03916L / 3600;
     position.distance = R * km_per_au;
     ecliptic_to_equatorial(position, instant);
 }
@@ -284,12 +304,8 @@ namespace {
 // The nutation in longitude of nutation_and_obliquity by recurrence, degrees.
 long double nutation_longitude_by_recurrence(long double T) {
     const DirectTermAngles n = nutation_arguments(T);
-    const RecurrenceTermAngles angles{Multiples(n.D), Multiples(n.M), Multiples(n.Mp), Multiples(n.F),
-                                      Multiples(n.Om)};
-    long double S_psi = 0;  // 0.0001"
-    for (const NutationRow& row : nutation_table)
-        S_psi = S_psi + angles.sin(row) * (row.psi_sin + row.psi_rate * T * 0.1L);
-    return S_psi * 0.0001L / 3600;
+    return nutation_in_longitude(T, RecurrenceTermAngles{Multiples(n.D), Multiples(n.M), Multiples(n.Mp),
+                                                         Multiples(n.F), Multiples(n.Om)});
 }
 
 }  // namespace
@@ -297,12 +313,8 @@ long double nutation_longitude_by_recurrence(long double T) {
 long double detail::sun_longitude_fast(TDateTime instant) {
     long double L, B, R;
     earth_heliocentric_fast(instant, L, B, R);
-    // The steps of sun_position that touch the longitude.
-    long double theta = L + 180;
-    theta = theta - 0.09033L / 3600;
-    theta = theta - divide_x(20.4898L / 3600, R);
-    const long double geometric = normalize_360(theta);
-    return normalize_360(geometric + nutation_longitude_by_recurrence(centuries_since_j2000(instant)));
+    return normalize_360(sun_longitude_from_earth(L, R) +
+                         nutation_longitude_by_recurrence(centuries_since_j2000(instant)));
 }
 
 long double detail::moon_longitude_by_recurrence(TDateTime instant) {
@@ -310,19 +322,27 @@ long double detail::moon_longitude_by_recurrence(TDateTime instant) {
     const LunarArguments a = lunar_arguments(T);
     const RecurrenceTermAngles angles{Multiples(a.D), Multiples(a.M), Multiples(a.Mp), Multiples(a.F),
                                       Multiples(0)};
-    // The longitude part of moon_series.
-    long double sum_l = 0;
-    for (const MoonLRRow& row : moon_lr_table)
-        sum_l = sum_l + eccentricity_factor(row.longitude * angles.sin(row), row.M, a.E);
-    sum_l = additive_longitude_terms(sum_l, a);
-    return normalize_360(a.Lp + sum_l / 1000000 + nutation_longitude_by_recurrence(T));
+    return normalize_360(moon_geometric_longitude(a, angles) + nutation_longitude_by_recurrence(T));
 }
 
+// The elongation of sun_position and moon_position, from only the steps of
+// theirs that reach the two longitudes, in the same order on the same
+// values, and so equal to the last bit: the Sun's latitude and distance
+// (which the longitude needs: the FK5 correction and the aberration) but not
+// the Moon's, the nutation in longitude once for both (the same instant),
+// neither the nutation in obliquity nor the equatorial coordinates: about a
+// tenth less work, and the calendar asks for every day of every month.
 long double moon_age(TDateTime instant) {
-    SkyPosition sun, moon;
-    sun_position(sun, instant);
-    moon_position(moon, instant);
-    const long double elongation = normalize_360(moon.longitude - sun.longitude);
+    long double L, B, R;
+    earth_heliocentric(instant, L, B, R);
+    const long double T = centuries_since_j2000(instant);
+    const long double dpsi = nutation_in_longitude(T, nutation_arguments(T));
+    const long double sun_longitude = normalize_360(sun_longitude_from_earth(L, R) + dpsi);
+    // moon_position, for the longitude.
+    const LunarArguments a = lunar_arguments(T);
+    const long double moon_longitude =
+        normalize_360(moon_geometric_longitude(a, DirectTermAngles{a.D, a.M, a.Mp, a.F, 0}) + dpsi);
+    const long double elongation = normalize_360(moon_longitude - sun_longitude);
     return elongation / 360 * 29.530589L;
 }
 

@@ -118,8 +118,11 @@ SplitCoordinate split_coordinate(const SeriesTable* tables, std::int32_t powers)
 
 // TVSOP::sum_series over the split terms: the same operations on the same
 // values in the same order, so the same result to the last bit.  The end
-// mark's zero is added too, as sum_series adds it.
-long double split_sum(const SplitCoordinate& coordinate, long double tau) {
+// mark's zero is added too, as sum_series adds it.  Flattened: GCC does not
+// inline the cosine kernel here by itself, and a call per term passes its
+// argument and the running sum through memory in the 80-bit format (the
+// call made the sum about 1.4 times as slow on a Skylake Xeon).
+[[gnu::flatten]] long double split_sum(const SplitCoordinate& coordinate, long double tau) {
     long double S[highest_power + 1];
     for (std::int32_t p = 0; p <= highest_power; ++p) {
         long double s = 0;

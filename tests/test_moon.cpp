@@ -123,6 +123,18 @@ TEST(MoonAge, January2000) {
     for (const auto& c : cases) EXPECT_NEAR_X(moon_age(c.t), c.age, 5e-7L) << c.t;
 }
 
+// moon_age takes only the steps of sun_position and moon_position that lead
+// to the two longitudes: its age is their elongation's to the last bit, at
+// instants spread over the whole calendar and the hours of the day.
+TEST(MoonAge, IsTheElongationOfTheApparentPlacesToTheLastBit) {
+    for (TDateTime t = -53797.3; t < 2958466; t += 1009.37) {
+        SkyPosition sun, moon;
+        sun_position(sun, t);
+        moon_position(moon, t);
+        ASSERT_EQ(moon_age(t), normalize_360(moon.longitude - sun.longitude) / 360 * 29.530589L) << t;
+    }
+}
+
 TEST(MoonAge, FloatingPointErrorsReachTheCaller) {
     for (TDateTime t : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e20})
         EXPECT_THROW(moon_age(t), EInvalidOp) << t;

@@ -251,6 +251,25 @@ TEST(SheetCalendar, CellsUnderPointsAndNoneInTheMargins) {
     }
 }
 
+// The sheets are converted to RGB32 on the calling thread, to the pixels
+// Qt's own conversion gives: the resources' sheets and every grey level.
+TEST(PictureSheets, ConvertedToRgb32AsQtConvertsThem) {
+    const PictureSheets& loaded = sheets();  // registers the resources too
+    EXPECT_EQ(loaded.normal.format(), QImage::Format_RGB32);
+    EXPECT_EQ(loaded.large.format(), QImage::Format_RGB32);
+    QImage levels(256, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < levels.height(); ++y)
+        for (int x = 0; x < levels.width(); ++x) levels.scanLine(y)[x] = static_cast<uchar>(x);
+    const QImage resources[] = {QImage(QStringLiteral(":/moon_phases.png")),
+                                QImage(QStringLiteral(":/moon_phases@2x.png"))};
+    for (const QImage& image : {levels, resources[0], resources[1]}) {
+        ASSERT_EQ(image.format(), QImage::Format_Grayscale8);
+        const QImage converted = rgb32_of(image);
+        EXPECT_EQ(converted.format(), QImage::Format_RGB32);
+        EXPECT_EQ(converted, image.convertToFormat(QImage::Format_RGB32)) << image.width();
+    }
+}
+
 // For a southern place every picture is turned by 180 degrees about its own
 // centre; nothing else of the sheets moves.
 TEST(MonthSheet, SouthernPicturesAreEachTurnedInPlace) {

@@ -16,6 +16,21 @@ namespace quendar {
 
 namespace {
 
+}  // namespace
+
+QImage rgb32_of(const QImage& image) {
+    if (image.format() != QImage::Format_Grayscale8) return image.convertToFormat(QImage::Format_RGB32);
+    QImage rgb(image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* gray = image.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(rgb.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] = qRgb(gray[x], gray[x], gray[x]);
+    }
+    return rgb;
+}
+
+namespace {
+
 QImage load_sheet(const QString& path, int scale) {
     QImage sheet(path);
     if (sheet.isNull() || sheet.width() != phase_sheet_width * scale ||
@@ -23,7 +38,7 @@ QImage load_sheet(const QString& path, int scale) {
         throw std::runtime_error("Das Bild der Mondphasen " + path.toStdString() +
                                  " fehlt oder hat die falsche Größe.");
     // Drawn onto RGB32 bitmaps: convert once so that every copy is a plain blit.
-    sheet = sheet.convertToFormat(QImage::Format_RGB32);
+    sheet = rgb32_of(sheet);
     sheet.setDevicePixelRatio(scale);
     return sheet;
 }

@@ -21,6 +21,14 @@ PictureSheets load_picture_sheets();
 // never needs it.
 QImage load_picture_sheet(int scale);
 
+// The image in QImage::Format_RGB32, as QImage::convertToFormat gives it.  A
+// grayscale image (the picture sheets are) is converted on the calling
+// thread: convertToFormat splits an image of this size over Qt's global
+// thread pool, and at start-up that is the start of the pool's threads (two
+// for the 1x sheet, up to eleven for the 2x one on a large machine) for well
+// under a millisecond of work.
+QImage rgb32_of(const QImage& image);
+
 // The picture sheets of the southern sky: every picture turned by 180 degrees
 // about its own centre, as the Moon looks from south of the equator (the
 // sheets' margins are uneven, so turning a whole sheet or a whole month
