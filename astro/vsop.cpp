@@ -135,23 +135,31 @@ SplitCoordinate split_coordinate(const SeriesTable* tables, std::int32_t powers)
     return 1e-8L * sum;
 }
 
+// planet_heliocentric<TVSOPEarth>, step for step, with each coordinate's
+// series summed by sum(coordinate, tau).
+template <class Coordinate>
+void earth_from_series(TDateTime t, const Coordinate& longitude, const Coordinate& latitude,
+                       const Coordinate& radius, long double (*sum)(const Coordinate&, long double),
+                       long double& L, long double& B, long double& R) {
+    TVSOPEarth body;
+    body.set_instant(t);
+    const long double tau = body.millennia_since_j2000();
+    R = sum(radius, tau);
+    long double lon = sum(longitude, tau);
+    long double lat = sum(latitude, tau);
+    body.reduce_to_fk5(lon, lat);
+    L = normalize_360(radians_to_degrees(lon));
+    B = radians_to_degrees(lat);
+}
+
 }  // namespace
 
-// planet_heliocentric<TVSOPEarth>, step for step, with the series summed
-// from their split terms.
+// The series summed from their split terms.
 void earth_heliocentric(TDateTime t, long double& L, long double& B, long double& R) {
     static const SplitCoordinate longitude = split_coordinate(vsop87d_earth_L, 6);
     static const SplitCoordinate latitude = split_coordinate(vsop87d_earth_B, 5);
     static const SplitCoordinate radius = split_coordinate(vsop87d_earth_R, 6);
-    TVSOPEarth body;
-    body.set_instant(t);
-    const long double tau = body.millennia_since_j2000();
-    R = split_sum(radius, tau);
-    long double lon = split_sum(longitude, tau);
-    long double lat = split_sum(latitude, tau);
-    body.reduce_to_fk5(lon, lat);
-    L = normalize_360(radians_to_degrees(lon));
-    B = radians_to_degrees(lat);
+    earth_from_series(t, longitude, latitude, radius, split_sum, L, B, R);
 }
 
 namespace {
@@ -246,15 +254,7 @@ void detail::earth_heliocentric_fast(TDateTime t, long double& L, long double& B
     static const FastCoordinate longitude = fast_coordinate(vsop87d_earth_L, 6);
     static const FastCoordinate latitude = fast_coordinate(vsop87d_earth_B, 5);
     static const FastCoordinate radius = fast_coordinate(vsop87d_earth_R, 6);
-    TVSOPEarth body;
-    body.set_instant(t);
-    const long double tau = body.millennia_since_j2000();
-    R = fast_sum(radius, tau);
-    long double lon = fast_sum(longitude, tau);
-    long double lat = fast_sum(latitude, tau);
-    body.reduce_to_fk5(lon, lat);
-    L = normalize_360(radians_to_degrees(lon));
-    B = radians_to_degrees(lat);
+    earth_from_series(t, longitude, latitude, radius, fast_sum, L, B, R);
 }
 
 }  // namespace quendar
