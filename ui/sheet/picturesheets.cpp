@@ -1,5 +1,6 @@
 #include "sheet/picturesheets.h"
 
+#include <QImageReader>
 #include <QString>
 
 #include <stdexcept>
@@ -14,17 +15,16 @@ static void register_picture_resources() {
 
 namespace quendar {
 
-namespace {
-
-}  // namespace
-
 QImage rgb32_of(const QImage& image) {
     if (image.format() != QImage::Format_Grayscale8) return image.convertToFormat(QImage::Format_RGB32);
+    // One grey byte to one opaque QRgb, a loop the compiler vectorises: the
+    // sizes are read once, not per pixel through QImage's out-of-line calls.
     QImage rgb(image.size(), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* gray = image.constScanLine(y);
         auto* line = reinterpret_cast<QRgb*>(rgb.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = qRgb(gray[x], gray[x], gray[x]);
+        for (int x = 0; x < width; ++x) line[x] = 0xff000000u | (gray[x] * 0x010101u);
     }
     return rgb;
 }
@@ -32,7 +32,13 @@ QImage rgb32_of(const QImage& image) {
 namespace {
 
 QImage load_sheet(const QString& path, int scale) {
-    QImage sheet(path);
+    // Read as PNG by name: with its format detection on, QImageReader first
+    // loads every image format plugin installed (GIF, ICO, JPEG, ...) to ask
+    // each whether it reads this file, which costs the start a few
+    // milliseconds of dynamic loading for nothing.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage sheet = reader.read();
     if (sheet.isNull() || sheet.width() != phase_sheet_width * scale ||
         sheet.height() != phase_sheet_height * scale)
         throw std::runtime_error("Das Bild der Mondphasen " + path.toStdString() +
