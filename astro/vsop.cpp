@@ -107,12 +107,14 @@ struct SplitCoordinate {
 
 SplitCoordinate split_coordinate(const SeriesTable* tables, std::int32_t powers) {
     SplitCoordinate coordinate;
-    for (std::int32_t p = 0; p < powers; ++p)
+    for (std::int32_t p = 0; p < powers; ++p) {
+        coordinate.power[p].reserve(static_cast<std::size_t>(tables[p].count));
         for (std::int32_t i = 0; i < tables[p].count; ++i) {
             const SeriesTerm& term = tables[p].terms[i];
             coordinate.power[p].push_back({detail::split_extended(term.amplitude), detail::split_extended(term.phase),
                                            detail::split_extended(term.frequency)});
         }
+    }
     return coordinate;
 }
 
@@ -194,6 +196,10 @@ FastCoordinate fast_coordinate(const SeriesTable* tables, std::int32_t powers) {
     coordinate.powers = powers;
     for (std::int32_t p = 0; p < powers; ++p) {
         FastSeries& series = coordinate.power[p];
+        const auto pairs = static_cast<std::size_t>(tables[p].count + 1) / 2;
+        series.amplitude.reserve(pairs);
+        series.phase.reserve(pairs);
+        series.frequency.reserve(pairs);
         std::size_t periodic = 0;
         for (std::int32_t i = 0; i < tables[p].count; ++i) {
             const SeriesTerm& term = tables[p].terms[i];
