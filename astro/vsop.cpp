@@ -107,12 +107,14 @@ struct SplitCoordinate {
 
 SplitCoordinate split_coordinate(const SeriesTable* tables, std::int32_t powers) {
     SplitCoordinate coordinate;
-    for (std::int32_t p = 0; p < powers; ++p)
+    for (std::int32_t p = 0; p < powers; ++p) {
+        coordinate.power[p].reserve(static_cast<std::size_t>(tables[p].count));
         for (std::int32_t i = 0; i < tables[p].count; ++i) {
             const SeriesTerm& term = tables[p].terms[i];
             coordinate.power[p].push_back({detail::split_extended(term.amplitude), detail::split_extended(term.phase),
                                            detail::split_extended(term.frequency)});
         }
+    }
     return coordinate;
 }
 
@@ -122,13 +124,21 @@ SplitCoordinate split_coordinate(const SeriesTable* tables, std::int32_t powers)
 // inline the cosine kernel here by itself, and a call per term passes its
 // argument and the running sum through memory in the 80-bit format (the
 // call made the sum about 1.4 times as slow on a Skylake Xeon).
+//
+// tau is read split too, once per term: the eight values of the x87 stack
+// are all in use in the loop, so the compiler keeps tau in memory, and a
+// load of a double and an addition cost fewer micro-operations than a load
+// of the 80-bit value (one against four on Skylake, against eight on Zen).
 [[gnu::flatten]] long double split_sum(const SplitCoordinate& coordinate, long double tau) {
+    detail::SplitExtended tau_split = detail::split_extended(tau);
     long double S[highest_power + 1];
     for (std::int32_t p = 0; p <= highest_power; ++p) {
         long double s = 0;
-        for (const SplitTerm& term : coordinate.power[p])
+        for (const SplitTerm& term : coordinate.power[p]) {
+            asm("" : "+m"(tau_split));  // read anew for each term, not kept as one 80-bit value
             s = s + detail::joined(term.amplitude) *
-                        cos_x(detail::joined(term.phase) + detail::joined(term.frequency) * tau);
+                        cos_x(detail::joined(term.phase) + detail::joined(term.frequency) * detail::joined(tau_split));
+        }
         S[p] = s + 0.0L;
     }
     const long double sum = S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))));
@@ -186,6 +196,10 @@ FastCoordinate fast_coordinate(const SeriesTable* tables, std::int32_t powers) {
     coordinate.powers = powers;
     for (std::int32_t p = 0; p < powers; ++p) {
         FastSeries& series = coordinate.power[p];
+        const auto pairs = static_cast<std::size_t>(tables[p].count + 1) / 2;
+        series.amplitude.reserve(pairs);
+        series.phase.reserve(pairs);
+        series.frequency.reserve(pairs);
         std::size_t periodic = 0;
         for (std::int32_t i = 0; i < tables[p].count; ++i) {
             const SeriesTerm& term = tables[p].terms[i];

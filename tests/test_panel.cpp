@@ -413,7 +413,7 @@ TEST(PhaseLine, EntriesAreReadAsSentences) {
 // once, however often it is painted, and again for a new set of marks.
 TEST(PhaseLine, APictureSheetThatFailsToLoadIsReportedOnceAndTheTextsAreDrawn) {
     const auto failing = QuarterMarks([](qreal) -> PictureSheets {
-        throw std::runtime_error("Das Bild der Mondphasen :/moon_phases.png fehlt oder hat die falsche Größe.");
+        throw std::runtime_error("Das Bild der Mondphasen :/moon_phases.pgm fehlt oder hat die falsche Größe.");
     });
     QWidget panel;
     panel.resize(500, 41);
@@ -430,7 +430,7 @@ TEST(PhaseLine, APictureSheetThatFailsToLoadIsReportedOnceAndTheTextsAreDrawn) {
     EXPECT_NO_THROW(first = panel.grab().toImage());
     EXPECT_NO_THROW(second = panel.grab().toImage());
     EXPECT_EQ(reported, QStringList{QStringLiteral(
-                            "Das Bild der Mondphasen :/moon_phases.png fehlt oder hat die falsche Größe.")});
+                            "Das Bild der Mondphasen :/moon_phases.pgm fehlt oder hat die falsche Größe.")});
     // The texts are drawn: dark pixels right of where the marks would be.
     const PhaseEntry* entry = line->entries().front();
     bool text_drawn = false;

@@ -1,5 +1,5 @@
 // The rule from the Moon's age to a phase picture, and the picture sheets
-// themselves (ui/moon_phases.png and ui/moon_phases@2x.png).
+// themselves (ui/sheet/moon_phases.pgm and ui/sheet/moon_phases@2x.pgm).
 #include "model/phase_pictures.h"
 
 #include "fpmath.h"
@@ -164,8 +164,8 @@ struct Sheet {
 class PictureSheet : public testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() {
-        sheets_ = new Sheet[2]{{1, load_sheet("moon_phases.png")},
-                               {2, load_sheet("moon_phases@2x.png")}};
+        sheets_ = new Sheet[2]{{1, load_sheet("moon_phases.pgm")},
+                               {2, load_sheet("moon_phases@2x.pgm")}};
     }
     static void TearDownTestSuite() {
         delete[] sheets_;
@@ -187,7 +187,7 @@ TEST_P(PictureSheet, HasTheSizeOfTheLayoutInGrey) {
     EXPECT_EQ(s.image.width(), 602 * s.scale);
     EXPECT_EQ(s.image.height(), 315 * s.scale);
     const QImage original(QString(QUENDAR_SOURCE_DIR "/ui/sheet/") +
-                          (s.scale == 1 ? "moon_phases.png" : "moon_phases@2x.png"));
+                          (s.scale == 1 ? "moon_phases.pgm" : "moon_phases@2x.pgm"));
     EXPECT_TRUE(original.isGrayscale());
     EXPECT_EQ(original.depth(), 8);
 }
@@ -286,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, PictureSheet, testing::Values(1, 2),
                          });
 
 TEST(PictureSheets, DoubleSheetReducedMatchesTheSingleSheet) {
-    const QImage one = load_sheet("moon_phases.png");
-    const QImage two = load_sheet("moon_phases@2x.png");
+    const QImage one = load_sheet("moon_phases.pgm");
+    const QImage two = load_sheet("moon_phases@2x.pgm");
     ASSERT_FALSE(one.isNull());
     ASSERT_FALSE(two.isNull());
     ASSERT_EQ(two.size(), one.size() * 2);

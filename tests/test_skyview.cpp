@@ -238,3 +238,18 @@ TEST_F(ViewFixture, WithoutAPlaceOffersOne) {
 }  // namespace
 
 int main(int argc, char** argv) { return quendar::test::run_german_widget_tests(argc, argv); }
+// The dark hours without the Moon: the astronomical night less the hours the
+// Moon is up, each end from the Sun or the Moon.
+TEST(DaySky, DarkHoursAreTheNightWithoutTheMoon) {
+    const struct {
+        QDate date;
+        const char* line;
+    } cases[] = {
+        {QDate(2026, 12, 9), "Dunkel ohne Mond 17:59 bis 05:59"},   // new moon: dusk to dawn
+        {QDate(2026, 12, 16), "Dunkel ohne Mond 23:43 bis 06:05"},  // from the moonset
+        {QDate(2026, 12, 28), "Dunkel ohne Mond 18:06 bis 22:09"},  // until the moonrise
+        {QDate(2026, 12, 31), "Dunkel ohne Mond 18:09 bis 02:08"},  // until the moonrise after midnight
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dark_line(day_sky(c.date, berlin)).toStdString(), c.line) << c.date.toString().toStdString();
+}

@@ -251,22 +251,60 @@ TEST(SheetCalendar, CellsUnderPointsAndNoneInTheMargins) {
     }
 }
 
-// The sheets are converted to RGB32 on the calling thread, to the pixels
-// Qt's own conversion gives: the resources' sheets and every grey level.
-TEST(PictureSheets, ConvertedToRgb32AsQtConvertsThem) {
+// The sheets are read from the resources' PGM files in place and converted
+// to RGB32 on the calling thread: the pixels Qt's PGM reader and its own
+// conversion give, for the resources' sheets and every grey level.
+TEST(PictureSheets, ReadAndConvertedToRgb32AsQtReadsAndConvertsThem) {
     const PictureSheets& loaded = sheets();  // registers the resources too
+    const QImage resources[] = {QImage(QStringLiteral(":/moon_phases.pgm")),
+                                QImage(QStringLiteral(":/moon_phases@2x.pgm"))};
     EXPECT_EQ(loaded.normal.format(), QImage::Format_RGB32);
     EXPECT_EQ(loaded.large.format(), QImage::Format_RGB32);
+    EXPECT_EQ(loaded.normal, resources[0].convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(loaded.large, resources[1].convertToFormat(QImage::Format_RGB32));
     QImage levels(256, 3, QImage::Format_Grayscale8);
     for (int y = 0; y < levels.height(); ++y)
         for (int x = 0; x < levels.width(); ++x) levels.scanLine(y)[x] = static_cast<uchar>(x);
-    const QImage resources[] = {QImage(QStringLiteral(":/moon_phases.png")),
-                                QImage(QStringLiteral(":/moon_phases@2x.png"))};
     for (const QImage& image : {levels, resources[0], resources[1]}) {
         ASSERT_EQ(image.format(), QImage::Format_Grayscale8);
         const QImage converted = rgb32_of(image);
         EXPECT_EQ(converted.format(), QImage::Format_RGB32);
         EXPECT_EQ(converted, image.convertToFormat(QImage::Format_RGB32)) << image.width();
+    }
+}
+
+// A PGM header's fields with comments and any whitespace between them are
+// read as Qt reads them; a file that is not an 8-bit binary PGM or is cut
+// short gives no pixels.
+TEST(PictureSheets, PgmPixelsAreReadAsQtReadsThemOrNotAtAll) {
+    struct Case {
+        QByteArray file;
+        bool read;
+    };
+    const Case cases[] = {
+        {QByteArray("P5\n3 2\n255\n") + QByteArray("\x00\x7f\xff\x01\x02\x03", 6), true},
+        {QByteArray("P5\n# a comment\n3 # more\n2\t255\r") + QByteArray("\x00\x7f\xff\x01\x02\x03", 6), true},
+        {QByteArray("P5 3 2 255 ") + QByteArray("\x00\x7f\xff\x01\x02\x03\x04", 7), true},  // a byte beyond
+        {QByteArray("P5\n3 2\n255\n") + QByteArray("\x00\x7f\xff\x01\x02", 5), false},     // cut short
+        {QByteArray("P5\n3 2\n255"), false},                                                // no pixels
+        {QByteArray("P5\n3 2\n65535\n") + QByteArray(12, '\x01'), false},                  // 16-bit levels
+        {QByteArray("P5\n3 2\n15\n") + QByteArray(6, '\x01'), false},                      // other levels
+        {QByteArray("P2\n3 2\n255\n0 1 2 3 4 5\n"), false},                               // text PGM
+        {QByteArray("P6\n3 2\n255\n") + QByteArray(18, '\x01'), false},                    // colour
+        {QByteArray("P5\n0 2\n255\n"), false},
+        {QByteArray("P5\n3000000 2\n255\n") + QByteArray(6, '\x01'), false},
+        {QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<GreyPixels> pixels = pgm_pixels(c.file);
+        ASSERT_EQ(pixels.has_value(), c.read) << c.file.left(20).toStdString();
+        if (!c.read) continue;
+        const QImage qt = QImage::fromData(c.file, "PGM");
+        ASSERT_EQ(qt.format(), QImage::Format_Grayscale8);
+        ASSERT_EQ(QSize(pixels->width, pixels->height), qt.size());
+        for (int y = 0; y < qt.height(); ++y)
+            for (int x = 0; x < qt.width(); ++x)
+                EXPECT_EQ(pixels->data[y * pixels->width + x], qt.constScanLine(y)[x]) << x << "," << y;
     }
 }
 

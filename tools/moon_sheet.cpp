@@ -10,8 +10,10 @@
 // marble-qt-data installs it as
 // /usr/share/marble/data/maps/moon/clementine/clementine.jpg.
 // SHEET is written as the 602 x 315 sheet and SHEET2X as the same sheet at
-// twice the size (1204 x 630), both as 8-bit greyscale PNG, in the layout of
-// ui/model/phase_pictures.h.
+// twice the size (1204 x 630), both as binary PGM files (8-bit grey, the
+// map's credit in a header comment), in the layout of
+// ui/model/phase_pictures.h.  The window reads a PGM's pixels where they lie,
+// without decoding.
 //
 // With --icons it writes the icon, the full Moon of picture 14, in each of the
 // hicolor sizes as ICONDIR/hicolor/<n>x<n>/apps/quendar.png (8-bit RGBA):
@@ -28,8 +30,10 @@
 // Every pixel is the mean of a grid of samples taken in linear light, which
 // antialiases the limb and the terminator and averages the map down to the
 // size of the disc.  The output depends only on the map: no randomness.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -338,12 +342,12 @@ void render_picture(QImage& sheet, int k, int scale, int ss, const AlbedoMap& ma
     }
 }
 
-// The PNG text of a rendered image: its title and the credit for the map.
+constexpr const char* map_credit = "Clementine UVVIS basemap mosaic, NASA/SDIO, USGS Astrogeology (public domain)";
+
+// The PNG text of a rendered icon: its title and the credit for the map.
 void label(QImage& image, const char* title) {
     image.setText("Title", title);
-    image.setText("Source",
-                  "Clementine UVVIS basemap mosaic, NASA/SDIO, USGS Astrogeology "
-                  "(public domain)");
+    image.setText("Source", map_credit);
 }
 
 QImage render_sheet(const AlbedoMap& map, int scale) {
@@ -353,7 +357,6 @@ QImage render_sheet(const AlbedoMap& map, int scale) {
     const int ss = samples_per_side(map, disc_diameter * scale);
     for (int k = 0; k < phase_picture_count; ++k)
         render_picture(sheet, k, scale, ss, map, lighting_for(k));
-    label(sheet, "Quendar moon phases");
     return sheet;
 }
 
@@ -405,6 +408,25 @@ bool save_png(const QImage& image, const QString& path) {
     return false;
 }
 
+// A grey sheet as a binary PGM (Netpbm P5, largest level 255), the map's
+// credit in a comment of its header.
+bool save_pgm(const QImage& sheet, const QString& path) {
+    QFile file(path);
+    bool written = sheet.format() == QImage::Format_Grayscale8 && file.open(QIODevice::WriteOnly);
+    if (written) {
+        const QByteArray header = QByteArray("P5\n# Quendar moon phases: ") + map_credit + "\n" +
+                                  QByteArray::number(sheet.width()) + ' ' + QByteArray::number(sheet.height()) +
+                                  "\n255\n";
+        written = file.write(header) == header.size();
+        for (int y = 0; written && y < sheet.height(); ++y)
+            written = file.write(reinterpret_cast<const char*>(sheet.constScanLine(y)), sheet.width()) == sheet.width();
+        written = file.flush() && written;
+    }
+    if (written) return true;
+    std::fprintf(stderr, "moon_sheet: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -433,7 +455,7 @@ int main(int argc, char** argv) {
     for (int scale = 1; scale <= 2; ++scale) {
         const QImage sheet = render_sheet(map, scale);
         print_summary(sheet, scale);
-        if (!save_png(sheet, QString::fromLocal8Bit(argv[1 + scale]))) return 1;
+        if (!save_pgm(sheet, QString::fromLocal8Bit(argv[1 + scale]))) return 1;
     }
     return 0;
 }

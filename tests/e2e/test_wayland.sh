@@ -11,7 +11,7 @@
 #
 # QUENDAR is the program, SHEET_CHECK the helper that compares a screenshot
 # of the client area with the pictures the astronomy selects for a month,
-# PICTURE_SHEET the 1x picture sheet (ui/sheet/moon_phases.png).  Needs Xvfb,
+# PICTURE_SHEET the 1x picture sheet (ui/sheet/moon_phases.pgm).  Needs Xvfb,
 # openbox, xdotool, xwininfo, import, convert and compare (imagemagick), weston and
 # Qt's Wayland platform (qt6-wayland).  Set QUENDAR_E2E_SHOTS to a directory
 # to keep the screenshots.  Exit status 0 on success, 77 when a tool is

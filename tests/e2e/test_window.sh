@@ -6,7 +6,7 @@
 #
 # QUENDAR is the program, SHEET_CHECK the helper that compares a screenshot
 # with the pictures the astronomy selects for a month, PICTURE_SHEET the 1x
-# picture sheet (ui/sheet/moon_phases.png).  Needs Xvfb, openbox (for activation
+# picture sheet (ui/sheet/moon_phases.pgm).  Needs Xvfb, openbox (for activation
 # and the close command), xdotool, xwininfo and xprop (x11-utils), import
 # (imagemagick), and for what a screen reader reads dbus-run-session
 # (dbus-daemon), the AT-SPI bus (at-spi2-core) and Debian's python3 with

@@ -51,6 +51,29 @@ long double shown_altitude(long double true_altitude) {
     return true_altitude + refraction(-2) * (true_altitude + 4) / 2;
 }
 
+// The spans of [from, to] in which a state holds, as the window shows them:
+// it holds at from when at_start; events (in time order) that open it start
+// a span while it does not hold, events that close it end one while it does;
+// a span still open at to ends there.
+template <class Event, class Opens, class Closes>
+std::vector<SkySpan> spans_of_state(bool at_start, TDateTime from, TDateTime to, const std::vector<Event>& events,
+                                    Opens opens, Closes closes) {
+    std::vector<SkySpan> spans;
+    bool holds = at_start;
+    TDateTime since = from;
+    for (const Event& event : events) {
+        if (!holds && opens(event)) {
+            holds = true;
+            since = event.instant;
+        } else if (holds && closes(event)) {
+            holds = false;
+            spans.push_back({since, event.instant});
+        }
+    }
+    if (holds) spans.push_back({since, to});
+    return spans;
+}
+
 }  // namespace
 
 SkyBand sky_band(long double sun_true_altitude) {
@@ -187,37 +210,15 @@ DaySky compute_day_sky(QDate date, const Place& place, const SkyFunctions& sky, 
     // the astronomical dusk and dawn) and the Moon below the horizon
     // (between its set and rise), both as spans of the window.
     day.sun = sky.sun(geo, day.from_tt, day.to_tt);
-    std::vector<SkySpan> night;
-    {
-        bool dark = day.samples.front().sun_true_altitude < -18;
-        TDateTime since = day.from_tt;
-        for (const SunEvent& event : day.sun) {
-            if (event.crossing == SunCrossing::AstronomicalDusk && !dark) {
-                dark = true;
-                since = event.instant;
-            } else if (event.crossing == SunCrossing::AstronomicalDawn && dark) {
-                dark = false;
-                night.push_back({since, event.instant});
-            }
-        }
-        if (dark) night.push_back({since, day.to_tt});
-    }
+    const std::vector<SkySpan> night = spans_of_state(
+        day.samples.front().sun_true_altitude < -18, day.from_tt, day.to_tt, day.sun,
+        [](const SunEvent& e) { return e.crossing == SunCrossing::AstronomicalDusk; },
+        [](const SunEvent& e) { return e.crossing == SunCrossing::AstronomicalDawn; });
     day.night = !night.empty();
-    std::vector<SkySpan> moonless;
-    {
-        bool down = !day.moon_up_at_start;
-        TDateTime since = day.from_tt;
-        for (const HorizonEvent& event : crossings) {
-            if (event.crossing == HorizonCrossing::Set && !down) {
-                down = true;
-                since = event.instant;
-            } else if (event.crossing == HorizonCrossing::Rise && down) {
-                down = false;
-                moonless.push_back({since, event.instant});
-            }
-        }
-        if (down) moonless.push_back({since, day.to_tt});
-    }
+    const std::vector<SkySpan> moonless = spans_of_state(
+        !day.moon_up_at_start, day.from_tt, day.to_tt, crossings,
+        [](const HorizonEvent& e) { return e.crossing == HorizonCrossing::Set; },
+        [](const HorizonEvent& e) { return e.crossing == HorizonCrossing::Rise; });
     for (const SkySpan& a : night)
         for (const SkySpan& b : moonless) {
             const TDateTime from = std::max(a.from, b.from), to = std::min(a.to, b.to);

@@ -2,7 +2,7 @@
 // the Moon's age.  Plain C++, no Qt; the layout is all in this header, so that
 // tools/moon_sheet can take it without the library.
 //
-// The sheet (ui/sheet/moon_phases.png, with ui/sheet/moon_phases@2x.png at twice the
+// The sheet (ui/sheet/moon_phases.pgm, with ui/sheet/moon_phases@2x.pgm at twice the
 // size for high-density screens) holds 28 photographs of the Moon, north up,
 // on black, in 4 rows of 7 in reading order.  Picture k shows the Moon at an
 // elongation of k * 360/28 degrees from the Sun: 0 new moon (the whole disc in

@@ -35,9 +35,12 @@ constexpr int day_number_offset = 3;
 constexpr int picture_from_right = 60, picture_from_top = 20;
 
 QFont font_or_fallback(int pixel_size, bool bold) {
-    // Asks the font database for the family rather than resolving the font
-    // (QFontInfo), which would load Verdana's fallbacks at start-up.
-    static const bool verdana = QFontDatabase::hasFamily(QStringLiteral("Verdana"));
+    // Looks the family up in the font database's list rather than resolving
+    // the font (QFontInfo), which would load Verdana's fallbacks at start-up,
+    // or asking hasFamily(), which first runs the name through fontconfig's
+    // substitutions (about 2 ms of the start, for a name that is either
+    // installed or not).
+    static const bool verdana = QFontDatabase::families().contains(QStringLiteral("Verdana"), Qt::CaseInsensitive);
     QFont font(verdana ? QStringLiteral("Verdana") : QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixel_size);
     font.setBold(bold);

@@ -2,7 +2,10 @@
 // program's resources, and their turn for the southern sky.
 #pragma once
 
+#include <QByteArrayView>
 #include <QImage>
+
+#include <optional>
 
 namespace quendar {
 
@@ -20,6 +23,17 @@ PictureSheets load_picture_sheets();
 // ratio 2).  The 2x sheet takes four times as long to decode; a window at 1x
 // never needs it.
 QImage load_picture_sheet(int scale);
+
+// The grey levels of a binary PGM file (Netpbm's P5) with 8-bit levels
+// (largest level 255), in place: the header's width, height and largest
+// level, with any comments, then width x height bytes, row by row.  None when
+// the data is not such a file or is cut short.  The picture sheets are
+// stored so, to be read without decoding.
+struct GreyPixels {
+    const uchar* data;
+    int width, height;
+};
+std::optional<GreyPixels> pgm_pixels(QByteArrayView file);
 
 // The image in QImage::Format_RGB32, as QImage::convertToFormat gives it.  A
 // grayscale image (the picture sheets are) is converted on the calling
