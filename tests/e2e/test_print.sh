@@ -46,6 +46,25 @@ mkdir -m 1777 "$cups/tmp"
 chmod 755 "$cups" "$cups/etc" "$work/out"
 
 shot() { import -window root "png:$work/$1" 2>/dev/null; }
+# The file name field of Qt's print dialog completes paths in a popup list,
+# a window of the program's own directly under the root; while it is shown
+# it takes Return for itself.  completer_settled: the list has not been on
+# the screen for a second, checked every tenth of one (the program has
+# caught up with the typed name, which matches no file).
+completer_shown() {
+    local id
+    for id in $(xwininfo -root -children | awk '/\("quendar" "Quendar"\)/ {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && return 0
+    done
+    return 1
+}
+completer_settled() {
+    local i
+    for i in $(seq 10); do
+        completer_shown && return 1
+        sleep 0.1
+    done
+}
 window_named() {
     dialog=$(xdotool search --all --onlyvisible --pid "$quendar_pid" --name "^$1" 2>/dev/null | tail -n1)
     [ -n "$dialog" ]
@@ -238,6 +257,7 @@ xdotool key End
 xdotool key alt+d
 xdotool key ctrl+a
 xdotool type --delay 20 "$year_pdf"
+wait_for 120 completer_settled || fail "the completion list of $year_pdf stayed open"
 shot print_file_named.png
 xdotool key Return
 wait_for 120 window_closed "$printing" || fail "Enter did not print the year"
@@ -281,6 +301,7 @@ xdotool key End
 xdotool key alt+d
 xdotool key ctrl+a
 xdotool type --delay 20 "$missing_pdf"
+wait_for 120 completer_settled || fail "the completion list of $missing_pdf stayed open"
 xdotool key Return
 wait_for 120 another_window_named Drucken "$printing" || fail "no message for $missing_pdf"
 message=$dialog
