@@ -4,9 +4,9 @@
 // of latitude, and the Sun's altitude at sunrise and sunset.  Part of the
 // library's interface (the texts of ui/ read the daylight limit).
 //
-// Notes: moon_age keeps its own scale, 29.530589 days (moon.h): a rounded
-// synodic month that the phase pictures are drawn to, not the 29.530588861 of
-// Meeus's mean phase below; the two must not be merged.
+// Notes: moon_age keeps its own scale, moon_age_month (29.530589 days): a
+// rounded synodic month that the phase pictures are drawn to, not the
+// 29.530588861 of Meeus's mean phase below; the two must not be merged.
 #pragma once
 
 namespace quendar {
@@ -25,6 +25,10 @@ inline constexpr long double days_per_century = 36525;
 // phase n lies near new_moon_2000_jde + synodic_month n / 4.
 inline constexpr long double synodic_month = 29.530588861L;
 inline constexpr long double new_moon_2000_jde = 2451550.09766L;
+
+// The month of moon_age (moon.h): the age is the elongation as a share of
+// 29.530589 days.
+inline constexpr long double moon_age_month = 29.530589L;
 
 // Kilometres per au, the factor by which sun_position turns VSOP87's R into
 // km and the eclipses turn km back into au: 1.7 km short of the IAU's

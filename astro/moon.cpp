@@ -343,7 +343,26 @@ long double moon_age(TDateTime instant) {
     const long double moon_longitude =
         normalize_360(moon_geometric_longitude(a, DirectTermAngles{a.D, a.M, a.Mp, a.F, 0}) + dpsi);
     const long double elongation = normalize_360(moon_longitude - sun_longitude);
-    return elongation / 360 * 29.530589L;
+    return elongation / 360 * moon_age_month;
+}
+
+AgeEstimate moon_age_estimate(TDateTime instant) {
+    // moon_age's Moon, without the nutation: moon_age adds the same nutation
+    // to both longitudes.
+    const long double T = centuries_since_j2000(instant);
+    const LunarArguments a = lunar_arguments(T);
+    const long double moon_longitude = moon_geometric_longitude(a, DirectTermAngles{a.D, a.M, a.Mp, a.F, 0});
+    // The Sun of sun_longitude_from_earth with earth_heliocentric's FK5
+    // correction (each -0.09033"; the correction's part from the latitude
+    // is below 1e-5") and the aberration at 1 au: the Earth's distance lies
+    // within 0.982 and 1.018 au over the years 1 to 9999, which moves the
+    // aberration by at most 0.38".
+    const detail::BoundedValue L = detail::earth_longitude_estimate(instant);
+    const long double sun_longitude = radians_to_degrees(L.value) + 180 - 2 * 0.09033L / 3600 - 20.4898L / 3600;
+    constexpr long double sun_terms_left_out = 0.4L / 3600;
+    const long double bound = radians_to_degrees(L.bound) + sun_terms_left_out;
+    const long double elongation = normalize_360(moon_longitude - sun_longitude);
+    return {elongation / 360 * moon_age_month, bound / 360 * moon_age_month};
 }
 
 }  // namespace quendar

@@ -47,4 +47,15 @@ void moon_position(SkyPosition& position, TDateTime instant);
 // the mean synodic month of 29.530589 days; in [0, 29.530589].
 long double moon_age(TDateTime instant);
 
+// moon_age(instant) estimated at about a tenth of its cost, with a bound: the
+// age lies within bound of age on the circle of 29.530589 days (an estimate
+// near 0 may stand for an age near 29.53).  The Moon is moon_age's; the Sun
+// is the longitude of the VSOP87D terms above 1e-7 rad with the aberration
+// at 1 au.  bound is about 5e-5 days in this century and 3e-3 days at the
+// year 9999: enough to tell most days' pictures without moon_age.
+struct AgeEstimate {
+    long double age, bound;
+};
+AgeEstimate moon_age_estimate(TDateTime instant);
+
 }  // namespace quendar

@@ -1,5 +1,6 @@
 #include "vsop.h"
 
+#include <cmath>
 #include <vector>
 
 #include "angles.h"
@@ -269,6 +270,58 @@ void detail::earth_heliocentric_fast(TDateTime t, long double& L, long double& B
     static const FastCoordinate latitude = fast_coordinate(vsop87d_earth_B, 5);
     static const FastCoordinate radius = fast_coordinate(vsop87d_earth_R, 6);
     earth_from_series(t, longitude, latitude, radius, fast_sum, L, B, R);
+}
+
+namespace {
+
+// The longitude series of earth_longitude_estimate: the periodic terms of at
+// least estimate_threshold (1e-8 rad), the constant terms, and per power the
+// sum of the amplitudes left out.
+constexpr double estimate_threshold = 10;
+
+struct EstimateTerm {
+    double amplitude, phase, frequency;
+};
+
+struct LongitudeEstimateSeries {
+    std::vector<EstimateTerm> power[highest_power + 1];
+    double left_out[highest_power + 1] = {};
+};
+
+LongitudeEstimateSeries longitude_estimate_series() {
+    LongitudeEstimateSeries series;
+    for (std::int32_t p = 0; p <= highest_power; ++p)
+        for (std::int32_t i = 0; i < vsop87d_earth_L[p].count; ++i) {
+            const SeriesTerm& term = vsop87d_earth_L[p].terms[i];
+            const auto amplitude = static_cast<double>(term.amplitude);
+            if (term.frequency == 0 || std::fabs(amplitude) >= estimate_threshold)
+                series.power[p].push_back(
+                    {amplitude, static_cast<double>(term.phase), static_cast<double>(term.frequency)});
+            else
+                series.left_out[p] += std::fabs(amplitude);
+        }
+    return series;
+}
+
+}  // namespace
+
+detail::BoundedValue detail::earth_longitude_estimate(TDateTime t) {
+    static const LongitudeEstimateSeries series = longitude_estimate_series();
+    TVSOPEarth body;
+    body.set_instant(t);
+    const double tau = static_cast<double>(body.millennia_since_j2000());
+    double sum = 0, left_out = 0;
+    for (std::int32_t p = highest_power; p >= 0; --p) {
+        double s = 0;
+        for (const EstimateTerm& term : series.power[p]) s += term.amplitude * std::cos(term.phase + term.frequency * tau);
+        sum = sum * tau + s;
+        left_out = left_out * std::fabs(tau) + series.left_out[p];
+    }
+    // The rounding of the arguments and of the sums in double precision adds
+    // less than 1e-10 rad up to the year 9999 (the sum itself is about 5e4
+    // rad there); the bound allows ten times that.
+    constexpr double rounding = 1e-9;
+    return {1e-8L * sum, 1e-8L * left_out + rounding};
 }
 
 }  // namespace quendar

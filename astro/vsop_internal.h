@@ -15,4 +15,18 @@ namespace quendar::detail {
 // to 9999).
 void earth_heliocentric_fast(TDateTime t, long double& L, long double& B, long double& R);
 
+// A value and a bound on its error: the true value lies within bound of it.
+struct BoundedValue {
+    long double value, bound;
+};
+
+// The Earth's heliocentric longitude of earth_heliocentric before its FK5
+// correction, radians, unreduced, from the terms of the VSOP87D series whose
+// amplitude is at least 1e-7 rad (125 of the 1,080 periodic terms) in double
+// precision.  The bound is what the terms left out can add at t (the sum of
+// their amplitudes times |tau|^p) with a margin for the rounding; about
+// 6e-6 rad in this century, 6e-4 rad at the year 9999.  For the pictures'
+// estimate of the Moon's age (moon_age_estimate), at a fiftieth of the cost.
+BoundedValue earth_longitude_estimate(TDateTime t);
+
 }  // namespace quendar::detail

@@ -30,6 +30,9 @@ using EarthHeliocentric = void (*)(TDateTime, long double&, long double&, long d
 
 BENCHMARK(BM_daily<quendar::moon_age>)->Name("BM_moon_age")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_daily<quendar_x87::moon_age>)->Name("BM_moon_age/x87_fcos")->Unit(benchmark::kMicrosecond);
+// The bounded estimate from which the sheet takes its pictures.
+long double estimated_age(TDateTime t) { return quendar::moon_age_estimate(t).age; }
+BENCHMARK(BM_daily<estimated_age>)->Name("BM_moon_age_estimate")->Unit(benchmark::kMicrosecond);
 
 template <MoonAge moon_age>
 void BM_moon_age_month(benchmark::State& state) {

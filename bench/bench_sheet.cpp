@@ -23,10 +23,10 @@ namespace {
 
 void compose(benchmark::State& state, qreal ratio) {
     const quendar::PictureSheets sheets = quendar::load_picture_sheets();
-    const quendar::AgeFunction age = [](quendar::TDateTime t) { return quendar::moon_age(t); };
+    const quendar::AgeFunction age = quendar::library_ages();
     for (auto _ : state) {
-        const std::vector<quendar::DayPhase> days = quendar::month_day_phases(2003, 12, age);
-        QImage sheet = quendar::compose_month_sheet(QSize(865, 581), ratio, 2003, 12, sheets, days);
+        const std::vector<int> pictures = quendar::month_day_pictures(2003, 12, age);
+        QImage sheet = quendar::compose_month_sheet(QSize(865, 581), ratio, 2003, 12, sheets, pictures);
         benchmark::DoNotOptimize(sheet);
     }
 }

@@ -23,7 +23,9 @@ inline QImage month_sheet_of(QSize size, qreal device_pixel_ratio, TDateTime dat
     std::uint16_t year = 0, month = 0, day = 0;
     DecodeDate(date, year, month, day);
     std::vector<DayPhase> days = month_day_phases(year, month, age);
-    QImage sheet = compose_month_sheet(size, device_pixel_ratio, year, month, sheets, days);
+    std::vector<int> pictures;
+    for (const DayPhase& phase : days) pictures.push_back(phase.picture);
+    QImage sheet = compose_month_sheet(size, device_pixel_ratio, year, month, sheets, pictures);
     if (phases) *phases = std::move(days);
     return sheet;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -138,6 +139,20 @@ TEST(MoonAge, IsTheElongationOfTheApparentPlacesToTheLastBit) {
 TEST(MoonAge, FloatingPointErrorsReachTheCaller) {
     for (TDateTime t : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e20})
         EXPECT_THROW(moon_age(t), EInvalidOp) << t;
+}
+
+// The estimate keeps the age within its bound from the year 1 to 9999, at
+// every hour, and the bound stays far below a picture's 1.05 days.
+TEST(MoonAgeEstimate, HoldsTheAgeWithinItsBound) {
+    long double widest = 0;
+    for (TDateTime t = -693593.3; t < 2958466; t += 1009.37) {
+        const long double age = moon_age(t);
+        const AgeEstimate estimate = moon_age_estimate(t);
+        const long double off = std::fabs(age - estimate.age);
+        ASSERT_LE(std::min(off, 29.530589L - off), estimate.bound) << t;  // on the circle of the ages
+        widest = std::max(widest, estimate.bound);
+    }
+    EXPECT_LT(widest, 0.003L);
 }
 
 // Noons across the whole range of the date picker: every age lies in

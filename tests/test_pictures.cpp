@@ -80,6 +80,29 @@ TEST(PhasePictureIndex, SecondNewMoonInARowShowsTheCrescent) {
             << "age " << std::setprecision(21) << c.age << " after " << c.previous;
 }
 
+// A span of ages has a picture when all its ages have the same one.
+TEST(PhasePictureIndex, BetweenTwoAgesWhenAllHaveTheSame) {
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const struct {
+        long double lowest, highest;
+        int previous, expected;
+    } cases[] = {
+        {1.0L, 1.0L, -1, 0},
+        {14.0L, 14.5L, 12, 13},
+        {29.5L, 29.53L, 26, 27},
+        {0.5L, 0.6L, 0, 1},              // the second new moon in a row
+        {1.05L, 1.06L, -1, -1},          // across the first boundary, 1.05466 days
+        {-0.001L, 0.001L, 27, -1},       // across the wrap below 0
+        {29.53L, 29.530589L, 27, -1},    // up to the wrap at 29.530589
+        {2.0L, 1.0L, -1, -1},            // no span
+        {nan, 1.0L, -1, -1},
+        {1.0L, nan, -1, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(phase_picture_index_between(c.lowest, c.highest, c.previous), c.expected)
+            << std::setprecision(21) << c.lowest << " .. " << c.highest;
+}
+
 TEST(PhasePictureIndex, UnusableAgesRaiseInvalidOperation) {
     const long double bad[] = {std::numeric_limits<long double>::quiet_NaN(),
                                std::numeric_limits<long double>::infinity(),

@@ -251,6 +251,26 @@ TEST(SheetCalendar, CellsUnderPointsAndNoneInTheMargins) {
     }
 }
 
+// The pictures from the ages' estimate are the ages' own, month for month
+// over the picker's years, and the ages themselves are asked on few days.
+TEST(MonthPictures, FromTheEstimateAreThoseOfTheAges) {
+    long asked = 0, days = 0;
+    const AgeFunction counted(
+        [&](TDateTime t) {
+            ++asked;
+            return moon_age(t);
+        },
+        [](TDateTime t) { return moon_age_estimate(t); });
+    for (int year = 1753; year <= 9999; year += 41)
+        for (int month : {1, 6, 11}) {
+            std::vector<int> expected;
+            for (const DayPhase& day : month_day_phases(year, month, library_ages())) expected.push_back(day.picture);
+            ASSERT_EQ(month_day_pictures(year, month, counted), expected) << year << "-" << month;
+            days += static_cast<long>(expected.size());
+        }
+    EXPECT_LT(asked, days / 100);
+}
+
 // The sheets are read from the resources' PGM files in place and converted
 // to RGB32 on the calling thread: the pixels Qt's PGM reader and its own
 // conversion give, for the resources' sheets and every grey level.

@@ -19,7 +19,7 @@ DayFacts day_facts(TDateTime noon, const LocalPhase* phase) {
 MonthModel::MonthModel(QObject* parent)
     : QObject(parent),
       date_(2000, 1, 1),
-      age_([](TDateTime t) { return moon_age(t); }),
+      age_(library_ages()),
       phase_function_([](TDateTime from, TDateTime to) { return principal_phases(from, to); }),
       sky_functions_(library_sky_functions()) {
     pending_.setSingleShot(true);
@@ -101,6 +101,7 @@ MonthGrid MonthModel::grid() const {
 void MonthModel::invalidate() {
     ++generation_;
     days_.reset();
+    pictures_.reset();
     phases_.reset();
     facts_.reset();
     horizon_.reset();
@@ -128,6 +129,24 @@ const std::vector<DayPhase>& MonthModel::days() const {
     }
     days_ = std::move(days);
     return *days_;
+}
+
+const std::vector<int>& MonthModel::pictures() const {
+    if (pictures_) return *pictures_;
+    // Without an estimate the ages themselves make the pictures: computed
+    // once, for the tooltips too.
+    if (days_ || !age_.estimate()) {
+        pictures_.emplace();
+        for (const DayPhase& day : days()) pictures_->push_back(day.picture);
+        return *pictures_;
+    }
+    try {
+        pictures_ = month_day_pictures(date_.year(), date_.month(), age_);
+    } catch (...) {
+        pictures_.emplace();
+        computed_failure(message_of(std::current_exception()));
+    }
+    return *pictures_;
 }
 
 const std::vector<LocalPhase>& MonthModel::phases() const {

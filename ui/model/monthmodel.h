@@ -56,8 +56,8 @@ public:
     // of steps computes only the month it ends on.
     void defer_next_month() { defer_next_ = true; }
 
-    // The source of the Moon's ages (moon_age unless replaced by tests); the
-    // views take it up at their next month or repaint.
+    // The source of the Moon's ages (library_ages unless replaced by tests);
+    // the views take it up at their next month or repaint.
     void set_age_function(AgeFunction age);
     // The source of the principal phases (principal_phases unless replaced
     // by tests).
@@ -94,12 +94,19 @@ public:
     // Days on the sheet: those of the month, or none once their ages have
     // failed.  Computes nothing (an assistive technology asks for it while
     // the window is being built).
-    int shown_day_count() const { return days_ && days_->empty() ? 0 : day_count(); }
+    int shown_day_count() const {
+        return (days_ && days_->empty()) || (pictures_ && pictures_->empty()) ? 0 : day_count();
+    }
 
     // The Moon's age and picture at 12:00 TT of every day of the month, in
     // order; empty when their computation failed.  Computes them at the
     // first call for a month.
     const std::vector<DayPhase>& days() const;
+    // The picture of every day of the month, as days() has them, in order;
+    // empty when they could not be computed.  Computed at the first call for
+    // a month, from the ages' estimate where it decides (month_day_pictures),
+    // so that the sheet of a new month waits for no more than it shows.
+    const std::vector<int>& pictures() const;
     // The month's principal phases on the clock of zone(); empty when their
     // search failed.
     const std::vector<LocalPhase>& phases() const;
@@ -148,6 +155,7 @@ private:
 
     // Computed when first asked for; reset by invalidate().
     mutable std::optional<std::vector<DayPhase>> days_;
+    mutable std::optional<std::vector<int>> pictures_;
     mutable std::optional<std::vector<LocalPhase>> phases_;
     mutable std::optional<std::vector<DayFacts>> facts_;
     mutable std::optional<std::vector<LocalHorizonEvent>> horizon_;

@@ -43,4 +43,15 @@ int phase_picture_index(long double age, int previous_index) {
     return k;
 }
 
+int phase_picture_index_between(long double lowest, long double highest, int previous_index) {
+    // The product is monotonic in the age (a rounded multiplication by a
+    // positive constant), so the truncations at both ends bound every one
+    // between them.
+    if (!(lowest >= 0 && lowest <= highest)) return -1;
+    const long double top = highest * pictures_per_day;
+    if (!(top < phase_picture_count) || static_cast<int>(lowest * pictures_per_day) != static_cast<int>(top))
+        return -1;
+    return phase_picture_index(lowest, previous_index);
+}
+
 }  // namespace quendar

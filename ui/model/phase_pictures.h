@@ -51,6 +51,12 @@ inline constexpr int phase_disc_diameter = 46;
 // when the age is a NaN, an infinity or too large to truncate to an int.
 int phase_picture_index(long double age, int previous_index);
 
+// The index phase_picture_index gives every age from lowest to highest (with
+// the same previous index) when it is one and the same for all of them, else
+// -1: also when the span reaches below 0 or to 29.530589 (where the index
+// wraps) or is not a span of numbers.  For an age known only within bounds.
+int phase_picture_index_between(long double lowest, long double highest, int previous_index);
+
 // Rectangle of picture k (0..27) in the picture sheet, in reading order.  On
 // the 2x sheet every coordinate is doubled.
 constexpr PictureRect phase_picture_rect(int k) {

@@ -81,7 +81,7 @@ MonthPrint month_print(const PrintRequest& request, const PrintSources& sources)
     print.year = request.date.year();
     print.month = request.date.month();
     const std::optional<QString> place = name_of(request.place);
-    const std::vector<DayPhase> days = month_day_phases(print.year, print.month, sources.age);
+    const std::vector<int> shown = month_day_pictures(print.year, print.month, sources.age);
     // The lines and numbers at four times the window's density, with no
     // photograph (no day's phase given); the photographs from the
     // double-density sheet as they are, each in its place.
@@ -89,8 +89,8 @@ MonthPrint month_print(const PrintRequest& request, const PrintSources& sources)
     const QImage pictures = print_pictures(2, request.place && request.place->southern()).large;
     const MonthGrid grid(print.year, print.month);
     const SheetGeometry geometry(printed_sheet_size);
-    for (int d = 1; d <= static_cast<int>(days.size()) && d <= grid.days(); ++d) {
-        const PictureRect r = phase_picture_rect(days[static_cast<std::size_t>(d - 1)].picture);
+    for (int d = 1; d <= static_cast<int>(shown.size()) && d <= grid.days(); ++d) {
+        const PictureRect r = phase_picture_rect(shown[static_cast<std::size_t>(d - 1)]);
         QImage picture = pictures.copy(r.left * 2, r.top * 2, (r.right - r.left) * 2, (r.bottom - r.top) * 2);
         picture.setDevicePixelRatio(1);
         print.pictures.push_back(std::move(picture));
@@ -129,9 +129,8 @@ std::optional<YearPrint> year_print(const PrintRequest& request, const PrintSour
     const PictureSheets pictures = print_pictures(1, request.place && request.place->southern());
     for (int month = 1; month <= 12; ++month) {
         if (cancelled && cancelled->load()) return std::nullopt;
-        const std::vector<DayPhase> days = month_day_phases(print.year, month, sources.age);
-        print.sheets[static_cast<std::size_t>(month - 1)] =
-            compose_month_sheet(printed_sheet_size, 1, print.year, month, pictures, days);
+        print.sheets[static_cast<std::size_t>(month - 1)] = compose_month_sheet(
+            printed_sheet_size, 1, print.year, month, pictures, month_day_pictures(print.year, month, sources.age));
         const std::vector<LocalPhase> phases = month_phases(print.year, month, request.zone, sources.phases);
         const MonthSky sky = month_sky(print.year, month, request.zone, geo_of(request.place), phases, sources.sky);
         for (PrintedPhase& phase : printed_phases(phases, sky, place)) {
@@ -157,7 +156,7 @@ std::optional<YearPrint> year_print(const PrintRequest& request, const PrintSour
 }  // namespace
 
 PrintSources library_print_sources() {
-    return PrintSources{[](TDateTime t) { return moon_age(t); },
+    return PrintSources{library_ages(),
                         [](TDateTime from, TDateTime to) { return principal_phases(from, to); },
                         library_sky_functions()};
 }

@@ -91,7 +91,7 @@ int SheetGeometry::cell_at(QPoint point) const {
 }
 
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, int year, int month,
-                           const PictureSheets& sheets, const std::vector<DayPhase>& days) {
+                           const PictureSheets& sheets, const std::vector<int>& pictures) {
     // The short names (W, cw, Y, M, N, p, r, c, k, s) are those of the
     // sheet's written layout rules, kept letter for letter so that every
     // line can be checked against its rule.
@@ -100,7 +100,7 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, int year, int m
     const int cw = g.column_width, margin = g.margin;
     const MonthGrid grid(year, month);
     const int Y = year, M = month;
-    const int N = std::min(grid.days(), static_cast<int>(days.size()));
+    const int N = std::min(grid.days(), static_cast<int>(pictures.size()));
 
     QImage bitmap = new_bitmap(size.width(), size.height(), device_pixel_ratio);
     {
@@ -138,12 +138,12 @@ QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, int year, int m
                            QString::number(d));
         }
 
-        const QImage& pictures = device_pixel_ratio > 1 ? sheets.large : sheets.normal;
+        const QImage& sheet = device_pixel_ratio > 1 ? sheets.large : sheets.normal;
         for (int d = 1; d <= N; ++d) {
-            const PictureRect s = phase_picture_rect(days[static_cast<std::size_t>(d - 1)].picture);
+            const PictureRect s = phase_picture_rect(pictures[static_cast<std::size_t>(d - 1)]);
             const int p = grid.cell_of(d), r = MonthGrid::row(p), c = MonthGrid::column(p);
             // PictureRect's right and bottom lie outside it; QRect's inside.
-            canvas.CopyRect(g.picture(c, r), pictures,
+            canvas.CopyRect(g.picture(c, r), sheet,
                             QRect(QPoint(s.left, s.top), QPoint(s.right - 1, s.bottom - 1)));
         }
     }

@@ -51,9 +51,9 @@ struct SheetGeometry {
 };
 
 // Composes the sheet of a month at the given logical size and device pixel
-// ratio with the pictures of days (month_day_phases; one per day of the
-// month).  Pictures come from sheets.large when the ratio is above 1.
+// ratio with the pictures of its days (month_day_pictures; one per day of
+// the month).  Pictures come from sheets.large when the ratio is above 1.
 QImage compose_month_sheet(QSize size, qreal device_pixel_ratio, int year, int month,
-                           const PictureSheets& sheets, const std::vector<DayPhase>& days);
+                           const PictureSheets& sheets, const std::vector<int>& pictures);
 
 }  // namespace quendar

@@ -9,12 +9,12 @@ bool SheetImage::holds(const MonthModel& model, QSize size, qreal ratio) const {
 const QImage& SheetImage::update(const MonthModel& model, const PictureSheets& pictures, QSize size,
                                  qreal ratio) {
     if (holds(model, size, ratio)) return image_;
-    const std::vector<DayPhase>& days = model.days();
+    const std::vector<int>& shown = model.pictures();
     composed_ = false;
     image_ = QImage();
     // The pictures are the model's, computed once for the month.
-    if (!days.empty())
-        image_ = compose_month_sheet(size, ratio, model.date().year(), model.date().month(), pictures, days);
+    if (!shown.empty())
+        image_ = compose_month_sheet(size, ratio, model.date().year(), model.date().month(), pictures, shown);
     composed_ = true;
     generation_ = model.generation();
     size_ = size;
