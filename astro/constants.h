@@ -26,6 +26,12 @@ inline constexpr long double days_per_century = 36525;
 inline constexpr long double synodic_month = 29.530588861L;
 inline constexpr long double new_moon_2000_jde = 2451550.09766L;
 
+// The Sun's correction in longitude from VSOP87's dynamical frame to FK5,
+// -0.09033" (Meeus 32.3, and again in the short form of 25.9), and the
+// annual aberration of the Sun at 1 au, 20.4898" (Meeus 25.10), in degrees.
+inline constexpr long double fk5_longitude_correction = -0.09033L / 3600;
+inline constexpr long double sun_aberration_at_1_au = 20.4898L / 3600;
+
 // The month of moon_age (moon.h): the age is the elongation as a share of
 // 29.530589 days.
 inline constexpr long double moon_age_month = 29.530589L;

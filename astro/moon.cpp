@@ -246,9 +246,9 @@ long double sun_longitude_from_earth(long double L, long double R) {
     long double theta = L + 180;
     // FK5 correction in the short form for the Sun (Meeus 25.9), on top of the full one that
     // earth_heliocentric made (reduce_to_fk5): the reference figures carry both.
-    theta = theta - 0.09033L / 3600;
+    theta = theta + fk5_longitude_correction;
     // Annual aberration, 20.4898" at 1 au (Meeus 25.10).
-    theta = theta - divide_x(20.4898L / 3600, R);
+    theta = theta - divide_x(sun_aberration_at_1_au, R);
     return normalize_360(theta);
 }
 
@@ -353,14 +353,16 @@ AgeEstimate moon_age_estimate(TDateTime instant) {
     const LunarArguments a = lunar_arguments(T);
     const long double moon_longitude = moon_geometric_longitude(a, DirectTermAngles{a.D, a.M, a.Mp, a.F, 0});
     // The Sun of sun_longitude_from_earth with earth_heliocentric's FK5
-    // correction (each -0.09033"; the correction's part from the latitude
-    // is below 1e-5") and the aberration at 1 au: the Earth's distance lies
-    // within 0.982 and 1.018 au over the years 1 to 9999, which moves the
-    // aberration by at most 0.38".
+    // correction (both add fk5_longitude_correction) and the aberration at
+    // 1 au.  Left out: the FK5 correction's part from the latitude (below
+    // 1e-6") and the aberration's change with the distance, which lies
+    // between 0.98245 and 1.01755 au over the years 1 to 9999 (at most
+    // 0.37"); 0.4" allows for both.
     const detail::BoundedValue L = detail::earth_longitude_estimate(instant);
-    const long double sun_longitude = radians_to_degrees(L.value) + 180 - 2 * 0.09033L / 3600 - 20.4898L / 3600;
-    constexpr long double sun_terms_left_out = 0.4L / 3600;
-    const long double bound = radians_to_degrees(L.bound) + sun_terms_left_out;
+    const long double sun_longitude =
+        radians_to_degrees(L.value) + 180 + 2 * fk5_longitude_correction - sun_aberration_at_1_au;
+    constexpr long double aberration_and_latitude_allowance = 0.4L / 3600;
+    const long double bound = radians_to_degrees(L.bound) + aberration_and_latitude_allowance;
     const long double elongation = normalize_360(moon_longitude - sun_longitude);
     return {elongation / 360 * moon_age_month, bound / 360 * moon_age_month};
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "angles.h"
+#include "constants.h"
 #include "fpmath.h"
 #include "vsop_internal.h"
 
@@ -74,7 +75,7 @@ void TVSOP::reduce_to_fk5(long double& L, long double& B) const {
     const long double L1 = L + T * degrees_to_radians(-1.397L - 0.00031L * T);
     const long double cos_L1 = cos_x(L1);
     const long double sin_L1 = sin_x(L1);
-    const long double dL = -degrees_to_radians(0.09033L / 3600) +
+    const long double dL = degrees_to_radians(fk5_longitude_correction) +
                            degrees_to_radians(0.03916L / 3600) * (cos_L1 + sin_L1) * tan_rad(B);
     const long double dB = degrees_to_radians(0.03916L / 3600) * (cos_L1 - sin_L1);
     L = L + dL;
