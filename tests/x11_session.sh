@@ -82,6 +82,34 @@ find_window() {
     [ -n "$wid" ]
 }
 
+# window_report PID: what a test that found no Quendar window of process PID
+# needs to tell why (on standard output): whether the process runs and where
+# its threads wait, the program's windows on the screen and their state,
+# whether the window manager runs, its log and the X server's, and, where
+# gdb is installed, the stacks of the process's threads.
+window_report() {
+    local pid=$1 task
+    echo "process $pid: $(running "$pid" && echo running || echo 'not running')"
+    if [ -r "/proc/$pid/status" ]; then
+        for task in /proc/"$pid"/task/*; do
+            echo "  thread $(cat "$task/comm" 2>/dev/null): state $(awk '{print $3}' "$task/stat" 2>/dev/null)," \
+                "waits in $(cat "$task/wchan" 2>/dev/null)"
+        done
+    fi
+    echo "windows of the screen named after the program (xwininfo -root -tree):"
+    xwininfo -root -tree 2>&1 | grep -i quendar
+    for task in $(xdotool search --pid "$pid" 2>/dev/null); do
+        echo "window $task of the process: $(xwininfo -id "$task" 2>&1 | grep -E 'Map State|xwininfo:' | tr -s ' \n' ' ')"
+    done
+    echo "window manager: $([ -n "$wm_pid" ] && running "$wm_pid" && echo running || echo 'not running');" \
+        "log: $(tail -n 20 "$work/openbox.log" 2>/dev/null)"
+    echo "X server log: $(tail -n 20 "$work/xvfb.log" 2>/dev/null)"
+    if running "$pid" && command -v gdb >/dev/null; then
+        timeout 120 gdb -p "$pid" -batch -nx -ex 'thread apply all bt 30' </dev/null 2>&1 |
+            grep -E '^(Thread|#)' | head -n 200
+    fi
+}
+
 # window_size WID: sets width and height to the size of the window's client
 # area in pixels.
 window_size() {

@@ -35,6 +35,16 @@ need_tools() {
     done
 }
 
+# await_window PID LOG: waits up to two minutes for the Quendar window of
+# process PID and sets wid to it; fails without one, with the program's
+# output (LOG) and what tells why (window_report).
+await_window() {
+    wait_for 120 find_window "$1" && return 0
+    echo "no Quendar window of process $1 after 120 s"
+    window_report "$1"
+    fail "no Quendar window; program output: $(cat "$2")"
+}
+
 # atspi_session ARGS...: what reads the program as a screen reader does is
 # there (dbus-run-session, the accessibility bus's launcher and Debian's
 # python3 with pyatspi); unless it runs under one already, the script runs
