@@ -35,6 +35,16 @@ need_tools() {
     done
 }
 
+# await_window PID LOG: waits up to two minutes for the Quendar window of
+# process PID and sets wid to it; fails without one, with the program's
+# output (LOG) and what tells why (window_report).
+await_window() {
+    wait_for 120 find_window "$1" && return 0
+    echo "no Quendar window of process $1 after 120 s"
+    window_report "$1"
+    fail "no Quendar window; program output: $(cat "$2")"
+}
+
 # atspi_session ARGS...: what reads the program as a screen reader does is
 # there (dbus-run-session, the accessibility bus's launcher and Debian's
 # python3 with pyatspi); unless it runs under one already, the script runs
@@ -52,7 +62,9 @@ atspi_session() {
 
 # scratch_dir [PID_VARIABLE...]: sets work to a new scratch directory and
 # the named variables, for the ids of the processes the script starts, to
-# empty.  When the script ends, the processes whose ids they hold then are
+# empty.  HOME becomes $work/home, with the XDG folders under it: what the
+# user has picked (a place in the south turns the pictures) changes nothing
+# the test sees, and nothing the test does changes the user's files.  When the script ends, the processes whose ids they hold then are
 # ended with the X session, the screenshots (*.png) are copied to
 # QUENDAR_E2E_SHOTS if that names a directory to keep them in, and the
 # directory is removed.
@@ -68,6 +80,9 @@ scratch_dir() {
     e2e_pid_variables=("$@")
     for name in "$@"; do printf -v "$name" ''; done
     trap e2e_cleanup EXIT
+    export HOME=$work/home
+    unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+    mkdir -p "$HOME"
     if [ -n "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
         export XDG_RUNTIME_DIR=$work/runtime
         mkdir -m 700 "$XDG_RUNTIME_DIR" || fail "cannot make $XDG_RUNTIME_DIR"

@@ -32,7 +32,7 @@ start_quendar() {
         LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         QT_SCALE_FACTOR="$1" "$quendar" </dev/null >"$work/quendar-$1.log" 2>&1 &
     quendar_pid=$!
-    wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar-$1.log")"
+    await_window "$quendar_pid" "$work/quendar-$1.log"
     xdotool windowactivate --sync "$wid" || fail "cannot activate the window"
 }
 

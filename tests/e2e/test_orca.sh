@@ -109,7 +109,7 @@ step "start Quendar"
 next_step
 env "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
-wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+await_window "$quendar_pid" "$work/quendar.log"
 # Today, read after the start (the test may run across midnight: then the
 # window shows the day before, which the pattern allows).
 today_title="${months[$(($(date +%-m) - 1))]} $(date +%Y)"

@@ -30,7 +30,7 @@ start() {
         TZ="$1" HOME="$2" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
     quendar_pid=$!
-    wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+    await_window "$quendar_pid" "$work/quendar.log"
     xdotool windowactivate --sync "$wid" || fail "cannot activate the window"
 }
 stop() {

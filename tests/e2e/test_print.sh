@@ -154,7 +154,7 @@ env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u LANGUAGE -u LC_TIME -u LC_P
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb \
     "$quendar" </dev/null >"$work/quendar.log" 2>&1 &
 quendar_pid=$!
-wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar.log")"
+await_window "$quendar_pid" "$work/quendar.log"
 main=$wid
 xdotool windowactivate --sync "$main" || fail "cannot activate the window"
 xdotool key --clearmodifiers ctrl+a

@@ -133,7 +133,7 @@ step "X11: made larger, the size hints ignored"
 env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS LC_ALL=C QT_QPA_PLATFORM=xcb \
     "$quendar" </dev/null >"$work/quendar-x11.log" 2>&1 &
 quendar_pid=$!
-wait_for 120 find_window "$quendar_pid" || fail "no Quendar window; program output: $(cat "$work/quendar-x11.log")"
+await_window "$quendar_pid" "$work/quendar-x11.log"
 client_shows() { import -window "$wid" "png:$work/$1.png" 2>/dev/null && shows_month "$work/$1.png" "$year" "$month"; }
 wait_for 120 client_shows x11_normal || { cat "$work/check.log"; fail "the sheet is not drawn"; }
 [ "$x,$y" = "0,0" ] || fail "the sheet is at $x, $y of the client area"
