@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -31,23 +32,20 @@ namespace quendar::detail {
 
 inline bool above(long double f) { return f >= 0; }
 
-// The root of f between a and b, where f(a) = fa and f(b) = fb lie on
-// different sides (above() differs): the first TDateTime at which f has b's
-// side, the other end of the pair of adjacent TDateTime values that straddle
-// the crossing.  So the instant does not depend on where a search started.
-// Regula falsi with the Illinois modification, bisection when that stalls.
-template <class F>
-double bracketed_root(F&& f, double a, long double fa, double b, long double fb) {
-    const bool b_side = above(fb);
+// A root's bracket under regula falsi with the Illinois modification (Dowell
+// and Jarratt 1971): the ends a and b, f's values there, and which end the
+// last step kept.  A new point on b's side replaces b; when b was replaced
+// the step before as well, f(a) is halved, so that the next secant falls
+// nearer a and the far end does not stay put as in plain regula falsi.  T is
+// the type of the instants (double or long double).
+template <class T>
+struct IllinoisBracket {
+    T a, b;
+    long double fa, fb;
     int kept = 0;  // +1 when the last step kept a, -1 when it kept b
-    for (int i = 0;; ++i) {
-        const double next = std::nextafter(a, b);
-        if (next == b) break;
-        double m = i < 40 ? static_cast<double>(a + (b - a) * (fa / (fa - fb))) : a + (b - a) / 2;
-        if (!(m > std::min(a, b) && m < std::max(a, b))) m = a + (b - a) / 2;
-        if (!(m > std::min(a, b) && m < std::max(a, b))) m = next;
-        const long double fm = f(m);
-        if (above(fm) == b_side) {
+
+    void narrow(T m, long double fm, bool on_b_side) {
+        if (on_b_side) {
             b = m, fb = fm;
             if (kept == 1) fa = fa / 2;
             kept = 1;
@@ -57,7 +55,61 @@ double bracketed_root(F&& f, double a, long double fa, double b, long double fb)
             kept = -1;
         }
     }
-    return b;
+};
+
+// The root of f between a and b, where f(a) = fa and f(b) = fb lie on
+// different sides (above() differs): the first TDateTime at which f has b's
+// side, the other end of the pair of adjacent TDateTime values that straddle
+// the crossing.  So the instant does not depend on where a search started.
+// Illinois steps, bisection when they stall.
+template <class F>
+double bracketed_root(F&& f, double a, long double fa, double b, long double fb) {
+    const bool b_side = above(fb);
+    IllinoisBracket<double> r{a, b, fa, fb};
+    for (int i = 0;; ++i) {
+        const double next = std::nextafter(r.a, r.b);
+        if (next == r.b) break;
+        double m = i < 40 ? static_cast<double>(r.a + (r.b - r.a) * (r.fa / (r.fa - r.fb))) : r.a + (r.b - r.a) / 2;
+        if (!(m > std::min(r.a, r.b) && m < std::max(r.a, r.b))) m = r.a + (r.b - r.a) / 2;
+        if (!(m > std::min(r.a, r.b) && m < std::max(r.a, r.b))) m = next;
+        const long double fm = f(m);
+        r.narrow(m, fm, above(fm) == b_side);
+    }
+    return r.b;
+}
+
+// Golden-section search (Kiefer 1953) between lo and hi for the point at
+// which g is best, `better(g(x), g(y))` saying that x is better than y: the
+// bracket shrinks by the golden ratio at every step, with one new value of
+// g, until it is narrower than `tolerance` (or after 200 steps), or until
+// `stop(x, g(x))` holds at one of its two inner points.  g must have one
+// best point between lo and hi.  Gives the bracket and its better inner
+// point (or the point at which stop held) with g's value there.
+struct GoldenSection {
+    long double lo, hi;
+    long double best, value;
+};
+
+template <class G, class Better, class Stop>
+GoldenSection golden_section(G&& g, long double lo, long double hi, long double tolerance, Better&& better,
+                             Stop&& stop) {
+    const long double inverse_phi = 0.61803398874989484820L;
+    long double c = hi - (hi - lo) * inverse_phi, d = lo + (hi - lo) * inverse_phi;
+    long double fc = g(c), fd = g(d);
+    for (int i = 0; i < 200 && hi - lo > tolerance; ++i) {
+        if (stop(c, fc)) return {lo, hi, c, fc};
+        if (stop(d, fd)) return {lo, hi, d, fd};
+        if (better(fc, fd)) {
+            hi = d, d = c, fd = fc;
+            c = hi - (hi - lo) * inverse_phi;
+            fc = g(c);
+        } else {
+            lo = c, c = d, fc = fd;
+            d = lo + (hi - lo) * inverse_phi;
+            fd = g(d);
+        }
+    }
+    return better(fc, fd) ? GoldenSection{lo, hi, c, fc} : GoldenSection{lo, hi, d, fd};
 }
 
 // The extremum of f between a and b: its maximum for sign = +1, its minimum
@@ -72,24 +124,11 @@ struct Extremum {
 
 template <class F, class Stop>
 Extremum bracketed_extremum(F&& f, double a, double b, long double sign, long double tolerance, Stop&& stop) {
-    const long double inverse_phi = 0.61803398874989484820L;
-    long double lo = a, hi = b;
-    long double c = hi - (hi - lo) * inverse_phi, d = lo + (hi - lo) * inverse_phi;
-    long double fc = f(static_cast<double>(c)), fd = f(static_cast<double>(d));
-    for (int i = 0; i < 200 && hi - lo > tolerance; ++i) {
-        if (stop(static_cast<double>(c), fc)) return {static_cast<double>(c), fc};
-        if (stop(static_cast<double>(d), fd)) return {static_cast<double>(d), fd};
-        if (sign * fc > sign * fd) {
-            hi = d, d = c, fd = fc;
-            c = hi - (hi - lo) * inverse_phi;
-            fc = f(static_cast<double>(c));
-        } else {
-            lo = c, c = d, fc = fd;
-            d = lo + (hi - lo) * inverse_phi;
-            fd = f(static_cast<double>(d));
-        }
-    }
-    return sign * fc > sign * fd ? Extremum{static_cast<double>(c), fc} : Extremum{static_cast<double>(d), fd};
+    const auto at = [&](long double t) { return f(static_cast<double>(t)); };
+    const auto better = [sign](long double x, long double y) { return sign * x > sign * y; };
+    const auto enough = [&](long double t, long double ft) { return stop(static_cast<double>(t), ft); };
+    const GoldenSection found = golden_section(at, a, b, tolerance, better, enough);
+    return {static_cast<double>(found.best), found.value};
 }
 
 // The extremum of f between a and b, given an inner point x0 at which f is
@@ -246,21 +285,9 @@ void scan_extrema(F&& f, double from, double to, long double step, long double t
 // interval of `tolerance` days; f is taken to have one minimum there.
 template <class F>
 long double minimum_within(F f, long double a, long double b, long double tolerance) {
-    const long double inverse_phi = 0.61803398874989484820L;
-    long double c = b - (b - a) * inverse_phi, d = a + (b - a) * inverse_phi;
-    long double fc = f(c), fd = f(d);
-    while (b - a > tolerance) {
-        if (fc < fd) {
-            b = d, d = c, fd = fc;
-            c = b - (b - a) * inverse_phi;
-            fc = f(c);
-        } else {
-            a = c, c = d, fc = fd;
-            d = a + (b - a) * inverse_phi;
-            fd = f(d);
-        }
-    }
-    return (a + b) / 2;
+    const GoldenSection found =
+        golden_section(f, a, b, tolerance, std::less<long double>(), [](long double, long double) { return false; });
+    return (found.lo + found.hi) / 2;
 }
 
 // The root of f between a and b, where f has the values fa and fb of opposite
@@ -271,23 +298,15 @@ template <class F>
 long double root_within(F f, long double a, long double fa, long double b, long double fb, long double tolerance) {
     if (fa == 0) return a;
     if (fb == 0) return b;
-    int kept = 0;  // +1 when the last step kept a, -1 when it kept b
-    for (int i = 0; i < 200 && std::fabs(b - a) > tolerance; ++i) {
-        long double m = i < 100 ? (a * fb - b * fa) / (fb - fa) : (a + b) / 2;
-        if (!(m > std::min(a, b) && m < std::max(a, b))) m = (a + b) / 2;
+    IllinoisBracket<long double> r{a, b, fa, fb};
+    for (int i = 0; i < 200 && std::fabs(r.b - r.a) > tolerance; ++i) {
+        long double m = i < 100 ? (r.a * r.fb - r.b * r.fa) / (r.fb - r.fa) : (r.a + r.b) / 2;
+        if (!(m > std::min(r.a, r.b) && m < std::max(r.a, r.b))) m = (r.a + r.b) / 2;
         const long double fm = f(m);
         if (fm == 0) return m;
-        if ((fm < 0) == (fb < 0)) {
-            b = m, fb = fm;
-            if (kept == 1) fa = fa / 2;
-            kept = 1;
-        } else {
-            a = m, fa = fm;
-            if (kept == -1) fb = fb / 2;
-            kept = -1;
-        }
+        r.narrow(m, fm, (fm < 0) == (r.fb < 0));
     }
-    return (a + b) / 2;
+    return (r.a + r.b) / 2;
 }
 
 // The root of f beside t0, where f(t0) = f0 < 0, towards `direction` (+1
