@@ -45,46 +45,30 @@ exited() { ! running "$1"; }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# The X servers of tests that run at the same time start and end one at a
-# time, under a lock on this file.  A server that looks for a free display
-# while another ends at times takes a number that then does not answer (the
-# ending server removes what the new one has just made); a window manager
-# or a program started there then finds no display.
-x11_lock_file=/tmp/.quendar-x11-sessions.lock
-# x11_lock, x11_unlock: take the lock (waiting up to two minutes) and give
-# it back.  The processes started meanwhile get the lock's file descriptor
-# closed (see start_x11_session), so that they do not hold it.
-x11_lock() {
-    exec {x11_lock_fd}>>"$x11_lock_file" && flock -w 120 "$x11_lock_fd"
-}
-x11_unlock() {
-    flock -u "$x11_lock_fd" 2>/dev/null
-    exec {x11_lock_fd}>&-
-}
-
-# start_x11_session: Xvfb on a free display, then openbox on it.  Closing a
-# window as its close button does takes a window manager: it asks the program
-# to close (WM_DELETE_WINDOW) rather than destroying the window; openbox's
-# stock key bindings, from a private configuration directory, give Alt+F4.
+# start_x11_session [no_window_manager]: Xvfb on a free display, then
+# openbox on it, unless asked for none.  Closing a window as its close button
+# does takes a window manager: it asks the program to close
+# (WM_DELETE_WINDOW) rather than destroying the window; openbox's stock key
+# bindings, from a private configuration directory, give Alt+F4.
+#
+# The X server never resets (-noreset).  By default it resets whenever its
+# last client leaves, and a client that connects meanwhile is refused ("could
+# not connect to display", about one connection in 250 while another client
+# connects and leaves in a loop): openbox, starting while xprop polls for it,
+# and a program started right after the last one ended.
 # On failure it returns 1 with the reason in x11_error.
 start_x11_session() {
-    x11_lock || { x11_error="no lock on $x11_lock_file within two minutes"; return 1; }
-    start_x11_server_and_wm
-    local status=$?
-    x11_unlock
-    return "$status"
-}
-start_x11_server_and_wm() {
-    Xvfb -displayfd 3 -screen 0 "$x11_screen" -nolisten tcp 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 \
-        {x11_lock_fd}>&- &
+    Xvfb -displayfd 3 -screen 0 "$x11_screen" -nolisten tcp -noreset 3>"$work/display" </dev/null \
+        >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     if ! wait_for 120 test -s "$work/display"; then
         x11_error="Xvfb did not start: $(cat "$work/xvfb.log")"
         return 1
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
+    [ "${1:-}" = no_window_manager ] && return 0
     XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-        openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 {x11_lock_fd}>&- &
+        openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
     wm_pid=$!
     wm_up() { wm_ready || ! running "$wm_pid"; }
     if ! wait_for 120 wm_up || ! wm_ready; then
@@ -94,16 +78,11 @@ start_x11_server_and_wm() {
     fi
 }
 
-# stop_x11_session [PID...]: ends the given processes, then openbox and Xvfb
-# (under the lock: see x11_lock_file).
+# stop_x11_session [PID...]: ends the given processes, then openbox and Xvfb.
 stop_x11_session() {
     local pid
-    for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
-    x11_lock
-    for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-    for pid in $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
-    x11_unlock
+    for pid in "$@" $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    for pid in "$@" $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
     wm_pid='' xvfb_pid=''
 }
 
@@ -135,7 +114,8 @@ window_report() {
     done
     echo "window manager: $([ -n "$wm_pid" ] && running "$wm_pid" && echo running || echo 'not running');" \
         "log: $(tail -n 20 "$work/openbox.log" 2>/dev/null)"
-    echo "X server log: $(tail -n 20 "$work/xvfb.log" 2>/dev/null)"
+    echo "X server: $([ -n "$xvfb_pid" ] && running "$xvfb_pid" && echo running || echo 'not running');" \
+        "log: $(tail -n 20 "$work/xvfb.log" 2>/dev/null)"
     if running "$pid" && command -v gdb >/dev/null; then
         timeout 120 gdb -p "$pid" -batch -nx -ex 'thread apply all bt 30' </dev/null 2>&1 |
             grep -E '^(Thread|#)' | head -n 200

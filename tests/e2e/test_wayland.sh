@@ -12,7 +12,7 @@
 # QUENDAR is the program, SHEET_CHECK the helper that compares a screenshot
 # of the client area with the pictures the astronomy selects for a month,
 # PICTURE_SHEET the 1x picture sheet (ui/sheet/moon_phases.pgm).  Needs Xvfb,
-# openbox, xdotool, xwininfo, import, convert and compare (imagemagick), weston and
+# xdotool, xwininfo, import, convert and compare (imagemagick), weston and
 # Qt's Wayland platform (qt6-wayland).  Set QUENDAR_E2E_SHOTS to a directory
 # to keep the screenshots.  Exit status 0 on success, 77 when a tool is
 # missing outside CI.
@@ -23,7 +23,7 @@ sheet_check=$2
 picture_sheet=$3
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_session.sh"
 
-need_tools Xvfb openbox xdotool xwininfo import convert compare weston
+need_tools Xvfb xdotool xwininfo import convert compare weston
 compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null || missing qt6-wayland
 export TZ=Europe/Berlin
 
@@ -66,13 +66,11 @@ expect_sheet() {
 }
 
 step "virtual X server"
-start_x11_session || fail "$x11_error"
 # No window manager: weston's output window needs none (and openbox, taking
 # over the screen, at times leaves a window mapped meanwhile unmanaged and
 # unseen), and without one the X server gives the X11 window any size asked
 # for, as a window manager that ignores the size hints does.
-kill "$wm_pid" && wait "$wm_pid" 2>/dev/null
-wm_pid=
+start_x11_session no_window_manager || fail "$x11_error"
 
 step "weston, with its X11 backend"
 weston --backend=x11-backend.so --use-pixman --width=1280 --height=1000 --socket=quendar-wayland \
