@@ -51,7 +51,7 @@ constexpr CosTableEntry generated_cos_table[128] = {
 
 constexpr bool table_splits_exactly() {
     for (const CosTableEntry& entry : generated_cos_table)
-        if (!exact(entry.hi)) return false;
+        if (!exact(entry.hi) || !exact((entry.hi - entry.unit) + entry.lo)) return false;
     return true;
 }
 static_assert(table_splits_exactly() && exact(pio64_3) && exact(-1.0L / 6));
@@ -60,7 +60,8 @@ constexpr CosKernelTable kernel_table() {
     CosKernelTable table{};
     for (int j = 0; j < 128; ++j) {
         const CosTableEntry& entry = generated_cos_table[j];
-        table.entries[j] = {split_extended(entry.hi), entry.lo, entry.unit};
+        table.entries[j] = {split_extended(entry.hi), entry.lo, entry.unit,
+                            split_extended((entry.hi - entry.unit) + entry.lo)};
     }
     return table;
 }

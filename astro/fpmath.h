@@ -21,6 +21,7 @@
 //    Arguments beyond about 1.05e8 in magnitude go to the library.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -152,12 +153,14 @@ struct CosTableEntry {
     double unit;
 };
 
-// cos_table as the kernel reads it, hi split (made from cos_table.inc when
-// the program is compiled).
+// cos_table as the kernel reads it, hi split, and with the sum
+// (hi - unit) + lo that the kernel forms of the sine's entry, rounded as the
+// kernel rounds it (made from cos_table.inc when the program is compiled).
 struct CosKernelEntry {
     SplitExtended hi;
     double lo;
     double unit;
+    SplitExtended hi_less_unit_plus_lo;
 };
 struct CosKernelTable {
     CosKernelEntry entries[128];
@@ -201,17 +204,35 @@ inline std::int32_t fist(long double j) {
 // spills to memory.
 inline void settle(long double& v) { asm("" : "+t"(v)); }
 
-// cos(x - q pi/2) in radians: q = 0 gives the cosine, q = 1 the sine.
+// x - j pi/64 as r + r_lo: r the rounded difference, r_lo its rounding
+// error (both extended), for an integer j with |j| < 2^31 within one of
+// x 64/pi.  (x - j P1) - j P2 is exact, the rest is rounded once in r.  An
+// object holds P3 joined, so that a loop over many arguments loads it once.
+struct ReducedAngle {
+    long double r, r_lo;
+};
+struct AngleReducer {
+    long double pio64_3 = joined(kernel_constants.pio64_3);
+    ReducedAngle operator()(long double x, long double j) const {
+        const long double b = (x - j * pio64_1) - j * pio64_2;  // exact
+        const long double p3 = j * pio64_3;
+        const long double r = b - p3;
+        return {r, (b - r) - p3};
+    }
+};
+
+// cos(a + r + r_lo) for a = i pi/64 (i taken modulo 128) and a reduced angle
+// from AngleReducer: the second half of the kernel below, apart so that a
+// sum over many arguments can reduce them all first (vsop.cpp).
 //
-// x = a + r + r_lo with a = j pi/64 the nearest table point, |r| <= pi/128
-// (plus rounding) and r_lo the rounding error of r.  With C = cos a and
-// S = sin a = cos(a - pi/2) from the table, and u the unit of S,
+// With C = cos a and S = sin a = cos(a - pi/2) from the table, and u the unit
+// of S,
 //
 //     cos x = C + (((C_lo - ((S - u + S_lo) r + S (sin r - r + r_lo)))
 //                   + C (cos r - 1)) - u r).
 //
 // Every term but C and u r is small, and u r is exact.  Where cos x crosses
-// zero (j next to 32 and 96), C and u r cancel to a result in a lower binade
+// zero (i next to 32 and 96), C and u r cancel to a result in a lower binade
 // than C; the split keeps that cancellation exact instead of rounding S r
 // first, and r_lo, C_lo and S_lo keep the rounding errors of the reduction
 // and of the table out of the result, which is within about 0.8 units in the
@@ -219,6 +240,29 @@ inline void settle(long double& v) { asm("" : "+t"(v)); }
 // 9 in r (the first omitted terms are below 3e-23 relative), by Horner's rule
 // in z = r^2.  Only -1/6 needs the extended format; the other coefficients
 // are exact or doubles.
+inline long double cos_of_reduced(const ReducedAngle& angle, std::uint32_t i) {
+    const long double r = angle.r;
+    const long double z = r * r;
+    long double sin_r_minus_r =
+        r * (z * (joined(kernel_constants.minus_one_sixth) + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))))) +
+        angle.r_lo;
+    settle(sin_r_minus_r);
+    const CosKernelEntry& s = cos_table.entries[(i - 32) & 127];
+    const long double s_hi = joined(s.hi);
+    long double small = joined(s.hi_less_unit_plus_lo) * r + s_hi * sin_r_minus_r;
+    settle(small);
+    long double cos_r_minus_1 = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));
+    settle(cos_r_minus_1);
+    const CosKernelEntry& c = cos_table.entries[i & 127];
+    const long double c_hi = joined(c.hi);
+    return c_hi + (((c.lo - small) + c_hi * cos_r_minus_1) - s.unit * r);
+}
+
+// cos(x - q pi/2) in radians: q = 0 gives the cosine, q = 1 the sine.
+//
+// x = a + r + r_lo with a = j pi/64 the nearest table point, |r| <= pi/128
+// (plus rounding) and r_lo the rounding error of r (AngleReducer), then
+// cos_of_reduced with the table index j - 32 q.
 //
 // The kernel takes every x with |j| < 2^31, |x| up to about 1.05e8: there the
 // reduction is exact.  The rest (NaN and infinity included, whose j
@@ -230,25 +274,34 @@ inline long double cos_shifted(long double x) {
     if (n == INT32_MIN) [[unlikely]]
         return q == 0 ? cos_outside(x) : sin_outside(x);
     const std::uint32_t i = static_cast<std::uint32_t>(n) - 32 * q;  // j - 32 q modulo 2^32
-    const long double b = (x - j * pio64_1) - j * pio64_2;  // exact
-    const long double p3 = j * joined(kernel_constants.pio64_3);
-    const long double r = b - p3;
-    const long double r_lo = (b - r) - p3;
+    return cos_of_reduced(AngleReducer{}(x, j), i);
+}
 
-    const long double z = r * r;
-    long double sin_r_minus_r =
-        r * (z * (joined(kernel_constants.minus_one_sixth) + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))))) +
-        r_lo;
-    settle(sin_r_minus_r);
-    const CosKernelEntry& s = cos_table.entries[(i - 32) & 127];
-    const long double s_hi = joined(s.hi);
-    long double small = (s_hi - s.unit + s.lo) * r + s_hi * sin_r_minus_r;
-    settle(small);
-    long double cos_r_minus_1 = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));
-    settle(cos_r_minus_1);
-    const CosKernelEntry& c = cos_table.entries[i & 127];
-    const long double c_hi = joined(c.hi);
-    return c_hi + (((c.lo - small) + c_hi * cos_r_minus_1) - s.unit * r);
+// The kernel's j for x from an estimate, for sums that know x roughly before
+// they have it exactly (vsop.cpp).  With c = sixty_four_over_pi, e = x c +
+// table_point_shift in double precision, within 2^-20 of the exact value,
+// gives j in n where x c lies more than 2^-19 from a half: that is the j of
+// cos_shifted, which rounds x c to 64 bits (an error below 2^-36 here) and
+// then to the nearest integer.  false elsewhere (about 4 arguments in a
+// million), when x c is outside (-2^27, 2^27) and when e is not finite; n
+// is then of no use, and the caller takes cos_x itself.
+//
+// Adding 1.5 * 2^28 to a double of magnitude below 2^27 rounds it to a
+// multiple of 2^-24 and leaves that multiple, offset by 2^51, in the low 52
+// bits of the sum: the test is integer arithmetic on them.
+inline constexpr double table_point_shift = 0x1.8p+28;
+inline bool table_point_of_estimate(double e, std::int32_t& n) {
+    const auto bits = std::bit_cast<std::uint64_t>(e);
+    // k = 2^24 (x c + 1/2), rounded: n is k / 2^24 rounded down, and the low
+    // 24 bits of k are how far x c lies past the half below it.
+    const std::int64_t k =
+        static_cast<std::int64_t>(bits & 0xfffffffffffffu) - (std::int64_t{1} << 51) + (std::int64_t{1} << 23);
+    n = static_cast<std::int32_t>(k >> 24);
+    const auto past_half = static_cast<std::uint32_t>(k) & 0xffffffu;
+    constexpr std::uint32_t margin = 32;  // 2^-19 in units of 2^-24
+    // e in [2^28, 2^29) (a finite number, |x c| < 2^27), and x c not within
+    // the margin of either half; no branch, for loops that test many.
+    return ((bits >> 52) == 0x41b) & (past_half - margin <= 0xffffffu - 2 * margin);
 }
 
 #endif

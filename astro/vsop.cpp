@@ -1,5 +1,6 @@
 #include "vsop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -97,12 +98,17 @@ SeriesTerm TVSOPEarth::radius_term(std::int32_t index, std::int32_t power) const
 namespace {
 
 // A VSOP87 term with its three values split (detail::SplitExtended: the same
-// values, cheaper to load than three 80-bit ones), and the series of one
-// coordinate without their end marks.
+// values, cheaper to load than three 80-bit ones), and for the cosine's
+// table point the term's phase and frequency times 64/pi in double
+// precision, the phase's with detail::table_point_shift added.
 struct SplitTerm {
     detail::SplitExtended amplitude, phase, frequency;
+#ifndef QUENDAR_X87_TRIG
+    double shifted_table_phase, table_frequency;
+#endif
 };
 
+// The series of one coordinate without their end marks.
 struct SplitCoordinate {
     std::vector<SplitTerm> power[highest_power + 1];
 };
@@ -113,11 +119,22 @@ SplitCoordinate split_coordinate(const SeriesTable* tables, std::int32_t powers)
         coordinate.power[p].reserve(static_cast<std::size_t>(tables[p].count));
         for (std::int32_t i = 0; i < tables[p].count; ++i) {
             const SeriesTerm& term = tables[p].terms[i];
-            coordinate.power[p].push_back({detail::split_extended(term.amplitude), detail::split_extended(term.phase),
-                                           detail::split_extended(term.frequency)});
+            coordinate.power[p].push_back({
+                detail::split_extended(term.amplitude), detail::split_extended(term.phase),
+                detail::split_extended(term.frequency),
+#ifndef QUENDAR_X87_TRIG
+                static_cast<double>(term.phase) * detail::sixty_four_over_pi + detail::table_point_shift,
+                static_cast<double>(term.frequency) * detail::sixty_four_over_pi,
+#endif
+            });
         }
     }
     return coordinate;
+}
+
+// The argument B + C tau of a term, as TVSOP::sum_series forms it.
+inline long double argument(const SplitTerm& term, long double tau) {
+    return detail::joined(term.phase) + detail::joined(term.frequency) * tau;
 }
 
 // TVSOP::sum_series over the split terms: the same operations on the same
@@ -131,21 +148,79 @@ SplitCoordinate split_coordinate(const SeriesTable* tables, std::int32_t powers)
 // are all in use in the loop, so the compiler keeps tau in memory, and a
 // load of a double and an addition cost fewer micro-operations than a load
 // of the 80-bit value (one against four on Skylake, against eight on Zen).
-[[gnu::flatten]] long double split_sum(const SplitCoordinate& coordinate, long double tau) {
+[[gnu::flatten]] long double split_sum_one_pass(const SplitCoordinate& coordinate, long double tau) {
     detail::SplitExtended tau_split = detail::split_extended(tau);
     long double S[highest_power + 1];
     for (std::int32_t p = 0; p <= highest_power; ++p) {
         long double s = 0;
         for (const SplitTerm& term : coordinate.power[p]) {
             asm("" : "+m"(tau_split));  // read anew for each term, not kept as one 80-bit value
-            s = s + detail::joined(term.amplitude) *
-                        cos_x(detail::joined(term.phase) + detail::joined(term.frequency) * detail::joined(tau_split));
+            s = s + detail::joined(term.amplitude) * cos_x(argument(term, detail::joined(tau_split)));
         }
         S[p] = s + 0.0L;
     }
     const long double sum = S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))));
     return 1e-8L * sum;
 }
+
+#ifdef QUENDAR_X87_TRIG
+
+// The benchmarks' build with the x87 unit's FCOS has no kernel to split.
+long double split_sum(const SplitCoordinate& coordinate, long double tau) { return split_sum_one_pass(coordinate, tau); }
+
+#else
+
+// split_sum_one_pass in two passes over blocks of terms, the same operations
+// on the same values, so again the same result to the last bit: the first
+// reduces each term's argument (detail::AngleReducer), the second finishes
+// the cosines (detail::cos_of_reduced) and sums.  Why: a term is a chain of
+// some twenty dependent x87 operations of about six cycles each (Zen 5), and
+// the processor overlaps terms only as far as its window of waiting
+// operations reaches, so two short chains run faster than one long one.
+// The table point comes from the double estimate of the argument
+// (detail::table_point_of_estimate), off the x87 unit's path; where it is
+// not certain for some term (a few sums in a thousand), the coordinate is
+// summed in one pass.
+//
+// The estimate is within 2^-23 of the argument times 64/pi (c), as
+// table_point_of_estimate requires (2^-20): each double of B c, C c and tau
+// and each product is within 2^-53 of its exact value relative, 2^-24 at
+// most for the |x c| < 2^27 that the estimate takes, and each of its two
+// roundings to the grid of 2^-24 adds up to 2^-25.
+long double split_sum(const SplitCoordinate& coordinate, long double tau) {
+    constexpr std::size_t block = 128;  // 4.6 kB of reduced arguments, in the first-level cache
+    detail::ReducedAngle angle[block];
+    std::uint32_t table_index[block];
+    const double tau_estimate = static_cast<double>(tau);
+    const detail::AngleReducer reduce;
+    long double S[highest_power + 1];
+    for (std::int32_t p = 0; p <= highest_power; ++p) {
+        const std::vector<SplitTerm>& terms = coordinate.power[p];
+        long double s = 0;
+        for (std::size_t first = 0; first < terms.size(); first += block) {
+            const std::size_t count = std::min(block, terms.size() - first);
+            const SplitTerm* term = terms.data() + first;
+            bool certain = true;
+            for (std::size_t k = 0; k < count; ++k) {
+                std::int32_t n;
+                certain &= detail::table_point_of_estimate(
+                    term[k].shifted_table_phase + term[k].table_frequency * tau_estimate, n);
+                const long double j = n;
+                angle[k] = reduce(argument(term[k], tau), j);
+                table_index[k] = static_cast<std::uint32_t>(n);
+            }
+            if (!certain) [[unlikely]]
+                return split_sum_one_pass(coordinate, tau);
+            for (std::size_t k = 0; k < count; ++k)
+                s = s + detail::joined(term[k].amplitude) * detail::cos_of_reduced(angle[k], table_index[k]);
+        }
+        S[p] = s + 0.0L;
+    }
+    const long double sum = S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))));
+    return 1e-8L * sum;
+}
+
+#endif
 
 // planet_heliocentric<TVSOPEarth>, step for step, with each coordinate's
 // series summed by sum(coordinate, tau).

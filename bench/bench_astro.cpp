@@ -8,8 +8,12 @@
 // BM_moon_age at most 0.5 times BM_moon_age/x87_fcos, on AMD processors too,
 // where FCOS is cheap.  Compare the two within one run, for instance
 //
-//   bench_astro --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//   taskset -c 1 bench_astro --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
 //               --benchmark_report_aggregates_only=true
+//
+// pinned to one core: on a virtual machine whose cores are shared unevenly
+// the kernel's sums, which depend on the processor's window of waiting
+// operations, slow down more on a busy core than FCOS does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -185,6 +185,63 @@ TEST(Trigonometry, PrimitivesAgreeWithTheLibraryToTheLastPlaces) {
     EXPECT_LE(ulps(cos_x(3 * pi_x / 2), std::cos(3 * pi_x / 2)), 1);
 }
 
+// Sums over many arguments find the kernel's table point from a double
+// estimate of x 64/pi (detail::table_point_of_estimate) and run the kernel
+// in its two halves.  The point must be the kernel's own wherever the
+// estimate says it is certain, and uncertain near halves and out of range.
+TEST(Trigonometry, TablePointFromAnEstimate) {
+    struct PointCase {
+        double x_times_64_over_pi;
+        bool certain;
+        std::int32_t n;
+    };
+    const PointCase cases[] = {
+        {0, true, 0},
+        {10.3, true, 10},
+        {10.7, true, 11},
+        {-10.3, true, -10},
+        {-10.7, true, -11},
+        {10.5, false, 0},                  // a half: either neighbour could be the kernel's
+        {10.5 - 0x1p-20, false, 0},        // within the margin of 2^-19
+        {-0.5 + 0x1p-21, false, 0},
+        {10.5 + 0x1p-18, true, 11},        // just beyond it
+        {10.5 - 0x1p-18, true, 10},
+        {0x1p26 + 0.25, true, 1 << 26},    // in range
+        {-0x1p27 + 0.25, true, -(1 << 27)},
+        {0x1p27, false, 0},                // out of range
+        {-0x1p27 - 1, false, 0},
+        {std::numeric_limits<double>::infinity(), false, 0},
+        {std::numeric_limits<double>::quiet_NaN(), false, 0},
+    };
+    for (const PointCase& c : cases) {
+        std::int32_t n = 0;
+        const bool certain = detail::table_point_of_estimate(c.x_times_64_over_pi + detail::table_point_shift, n);
+        EXPECT_EQ(certain, c.certain) << c.x_times_64_over_pi;
+        if (c.certain && certain) {
+            EXPECT_EQ(n, c.n) << c.x_times_64_over_pi;
+        }
+    }
+
+    // The two halves with the estimated point give cos_x's bits, over the
+    // range of the series' arguments.
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<long double> unit(-1, 1);
+    const detail::AngleReducer reduce;
+    int certain_count = 0;
+    for (long double scale : {1.0L, 1e3L, 3e6L}) {
+        for (int i = 0; i < 20000; ++i) {
+            const long double x = scale * unit(random);
+            std::int32_t n;
+            const double estimate = static_cast<double>(x) * detail::sixty_four_over_pi + detail::table_point_shift;
+            if (!detail::table_point_of_estimate(estimate, n)) continue;
+            ++certain_count;
+            const long double halves = detail::cos_of_reduced(reduce(x, n), static_cast<std::uint32_t>(n));
+            ASSERT_EQ(halves, cos_x(x)) << x;
+        }
+    }
+    EXPECT_GT(certain_count, 59000);
+}
+
 // The Moon's age rests on these primitives, 2,425 VSOP87 cosines and a few
 // hundred lunar and nutation sines and cosines per call.  Their last places
 // may change with their implementation; the ages may not move by more than

@@ -1,5 +1,6 @@
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,25 @@ TEST(EarthSeries, HeliocentricPosition) {
         EXPECT_NEAR_X(radius, c.R, 6e-10L) << c.t;
         EXPECT_GE(longitude, 0);
         EXPECT_LT(longitude, 360);
+    }
+}
+
+// earth_heliocentric sums the series over split terms in two passes;
+// planet_heliocentric sums them term by term as TVSOP::sum_series.  The
+// results must be the same to the last bit: at J2000 (tau = 0), at the ends
+// of the calendar, at 45014.5, where one term's table point lies too close
+// to a half for its estimate (the sum falls back to one pass), far beyond
+// the estimate's range, and at 200 instants spread over the years 1 to 9999.
+TEST(EarthSeries, SplitSumsEqualTheTermByTermSumToTheLastBit) {
+    std::vector<TDateTime> instants = {36526.5, -693593.0, 2958465.99, 45014.5, 4.0e7};
+    for (int k = 0; k < 200; ++k) instants.push_back(-693593.0 + 18260.29 * k);
+    for (TDateTime t : instants) {
+        long double longitude, latitude, radius, longitude_terms, latitude_terms, radius_terms;
+        earth_heliocentric(t, longitude, latitude, radius);
+        planet_heliocentric<TVSOPEarth>(t, longitude_terms, latitude_terms, radius_terms);
+        EXPECT_EQ(longitude, longitude_terms) << t;
+        EXPECT_EQ(latitude, latitude_terms) << t;
+        EXPECT_EQ(radius, radius_terms) << t;
     }
 }
 
