@@ -240,19 +240,26 @@ struct AngleReducer {
 // 9 in r (the first omitted terms are below 3e-23 relative), by Horner's rule
 // in z = r^2.  Only -1/6 needs the extended format; the other coefficients
 // are exact or doubles.
+//
+// in_turn: the two polynomials and the small terms are evaluated one after
+// the other (settle), as the one-argument kernel needs them with the rest of
+// a caller's values on the x87 stack.  A loop that does nothing else (the
+// second pass of vsop.cpp's sums) runs faster without: about 3 % of the
+// Moon's age on Zen 5.  The same operations either way, so the same bits.
+template <bool in_turn = true>
 inline long double cos_of_reduced(const ReducedAngle& angle, std::uint32_t i) {
     const long double r = angle.r;
     const long double z = r * r;
     long double sin_r_minus_r =
         r * (z * (joined(kernel_constants.minus_one_sixth) + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))))) +
         angle.r_lo;
-    settle(sin_r_minus_r);
+    if constexpr (in_turn) settle(sin_r_minus_r);
     const CosKernelEntry& s = cos_table.entries[(i - 32) & 127];
     const long double s_hi = joined(s.hi);
     long double small = joined(s.hi_less_unit_plus_lo) * r + s_hi * sin_r_minus_r;
-    settle(small);
+    if constexpr (in_turn) settle(small);
     long double cos_r_minus_1 = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));
-    settle(cos_r_minus_1);
+    if constexpr (in_turn) settle(cos_r_minus_1);
     const CosKernelEntry& c = cos_table.entries[i & 127];
     const long double c_hi = joined(c.hi);
     return c_hi + (((c.lo - small) + c_hi * cos_r_minus_1) - s.unit * r);

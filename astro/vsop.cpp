@@ -212,7 +212,7 @@ long double split_sum(const SplitCoordinate& coordinate, long double tau) {
             if (!certain) [[unlikely]]
                 return split_sum_one_pass(coordinate, tau);
             for (std::size_t k = 0; k < count; ++k)
-                s = s + detail::joined(term[k].amplitude) * detail::cos_of_reduced(angle[k], table_index[k]);
+                s = s + detail::joined(term[k].amplitude) * detail::cos_of_reduced<false>(angle[k], table_index[k]);
         }
         S[p] = s + 0.0L;
     }
