@@ -1,8 +1,8 @@
-# A virtual X server with a window manager, and the helpers that wait for the
-# Quendar window, measure it and close it as its close button does.  Sourced
-# by the end-to-end tests (through tests/e2e/e2e_session.sh), the package
-# test (tests/package/run) and tools/screenshot.sh; needs Xvfb, openbox,
-# xdotool, xprop and xwininfo.
+# A virtual X server with a window manager, the helpers that wait for the
+# Quendar window, measure it and close it as its close button does, and a
+# home folder of a caller's own.  Sourced by the end-to-end tests (through
+# tests/e2e/e2e_session.sh), the package test (tests/package/run) and
+# tools/screenshot.sh; needs Xvfb, openbox, xdotool, xprop and xwininfo.
 #
 # The caller provides $work, a scratch directory for the logs and openbox's
 # private configuration.  start_x11_session sets xvfb_pid and wm_pid and
@@ -84,6 +84,17 @@ stop_x11_session() {
     for pid in "$@" $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
     for pid in "$@" $wm_pid $xvfb_pid; do wait "$pid" 2>/dev/null || true; done
     wm_pid='' xvfb_pid=''
+}
+
+# private_home DIR: makes DIR, created, the home folder of this shell and of
+# what it starts, with the XDG folders under it rather than the caller's:
+# what the user has picked (a place in the south turns the pictures) then
+# changes nothing a test or a screenshot shows, and nothing they do changes
+# the user's files.
+private_home() {
+    mkdir -p "$1"
+    export HOME=$1
+    unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 }
 
 # find_window PID: sets wid to the visible window titled "Quendar" of that

@@ -31,9 +31,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tests/x11_session.sh"
 start_x11_session || { echo "$x11_error" >&2; exit 1; }
 
 # A home of its own: a place the user has picked would stand in for SHOT_TZ's.
-mkdir "$work/home"
-env -u LANGUAGE -u LC_TIME -u XDG_CONFIG_HOME HOME="$work/home" TZ="${SHOT_TZ:-Europe/Berlin}" \
-    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$quendar" </dev/null >/dev/null 2>&1 &
+private_home "$work/home"
+env -u LANGUAGE -u LC_TIME TZ="${SHOT_TZ:-Europe/Berlin}" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
+    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$quendar" </dev/null >/dev/null 2>&1 &
 quendar_pid=$!
 wait_for 20 find_window "$quendar_pid" || { echo "no Quendar window" >&2; exit 1; }
 xdotool windowactivate --sync "$wid"

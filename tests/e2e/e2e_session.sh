@@ -62,12 +62,10 @@ atspi_session() {
 
 # scratch_dir [PID_VARIABLE...]: sets work to a new scratch directory and
 # the named variables, for the ids of the processes the script starts, to
-# empty.  HOME becomes $work/home, with the XDG folders under it: what the
-# user has picked (a place in the south turns the pictures) changes nothing
-# the test sees, and nothing the test does changes the user's files.  When the script ends, the processes whose ids they hold then are
-# ended with the X session, the screenshots (*.png) are copied to
-# QUENDAR_E2E_SHOTS if that names a directory to keep them in, and the
-# directory is removed.
+# empty, and makes $work/home the home folder (private_home).  When the
+# script ends, the processes whose ids they hold then are ended with the X
+# session, the screenshots (*.png) are copied to QUENDAR_E2E_SHOTS if that
+# names a directory to keep them in, and the directory is removed.
 #
 # On the private session bus the script also gets a runtime directory of its
 # own (XDG_RUNTIME_DIR), also for what the bus starts: without one the
@@ -80,9 +78,7 @@ scratch_dir() {
     e2e_pid_variables=("$@")
     for name in "$@"; do printf -v "$name" ''; done
     trap e2e_cleanup EXIT
-    export HOME=$work/home
-    unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
-    mkdir -p "$HOME"
+    private_home "$work/home"
     if [ -n "${QUENDAR_E2E_SESSION_BUS:-}" ]; then
         export XDG_RUNTIME_DIR=$work/runtime
         mkdir -m 700 "$XDG_RUNTIME_DIR" || fail "cannot make $XDG_RUNTIME_DIR"
